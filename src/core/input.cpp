@@ -1,0 +1,126 @@
+// Input bindings: presses change the state and redraw at once; releases switch views.
+#include "core/input.h"
+
+#include "present/mode_view.h"
+#include "present/overlay.h"
+#include "present/palette.h"
+#include "present/titles.h"
+
+static bool shiftHeld(Uint16 modifiers) { return (modifiers & KMOD_SHIFT) != 0; }
+static bool ctrlHeld(Uint16 modifiers) { return (modifiers & KMOD_CTRL) != 0; }
+
+int moveStepFor(Uint16 modifiers) {
+    return ctrlHeld(modifiers) && !shiftHeld(modifiers) ? 1 : 8;
+}
+
+SDL_Point pointerToVram(ViewMode mode, const SDL_Rect& selection, Uint32 px, Uint32 py) {
+    Uint32 x = px, y = py;
+    switch (mode) {
+        case ViewMode::Bpp4:  // a pixel is a quarter of a word
+            x = static_cast<Uint32>(selection.x) + px / 4;
+            y = static_cast<Uint32>(selection.y) + py;
+            break;
+        case ViewMode::Bpp8:  // a pixel is half a word
+            x = static_cast<Uint32>(selection.x) + px / 2;
+            y = static_cast<Uint32>(selection.y) + py;
+            break;
+        case ViewMode::Bpp24: x = (3 * px) / 2; break;  // a pixel is 3 bytes, 1.5 words
+        case ViewMode::Bpp15: break;
+    }
+    return {static_cast<int>(x), static_cast<int>(y)};
+}
+
+// Brings the shown indexed view up to date: palette, decode, copy into the Mode viewer.
+static void redrawIndexedView(ViewerState& state) {
+    SDL_Surface* surface = indexSurfaceFor(state, state.viewMode);
+    buildPalette(state, surface);
+    renderModeView(state, surface);
+}
+
+void handleKeyDown(ViewerState& state, const SDL_KeyboardEvent& key) {
+    const Uint16 modifiers = key.keysym.mod;
+    const bool shift = shiftHeld(modifiers);
+    const int step = moveStepFor(modifiers);
+    state.moveStep = step;
+    SDL_Rect& sel = state.selection;
+    ClutMarker& marker = state.clutMarker;
+
+    // Unbounded here: drawOverview below clamps every change in this same event.
+    switch (key.keysym.sym) {
+        case SDLK_ESCAPE: state.running = false; break;
+        case SDLK_a: shift ? sel.w -= 8 : sel.x -= step; break;
+        case SDLK_d: shift ? sel.w += 8 : sel.x += step; break;
+        case SDLK_w: shift ? sel.h -= 8 : sel.y -= step; break;
+        case SDLK_s: shift ? sel.h += 8 : sel.y += step; break;
+        case SDLK_UP: marker.y -= step; break;
+        case SDLK_DOWN: marker.y += step; break;
+        // clutStep is the one the last drawOverview left, so it belongs to the view shown then.
+        case SDLK_LEFT: marker.x -= state.clutStep; break;
+        case SDLK_RIGHT: marker.x += state.clutStep; break;
+        case SDLK_BACKQUOTE:
+            if (isIndexedView(state.viewMode)) state.grayReversed = !state.grayReversed;
+            updateTitles(state);
+            break;
+        default: break;
+    }
+
+    drawOverview(state);
+    if (!isIndexedView(state.viewMode)) return;
+    // Only Shift can change the size, so only then is the surface remade.
+    if (shift && !recreateIndexSurface(state, state.viewMode)) return;
+    redrawIndexedView(state);
+}
+
+static void switchToWholeImageView(ViewerState& state, ViewMode target) {
+    state.useClut = false;
+    if (state.viewMode == target) return;
+    const bool leavingIndexedView = isIndexedView(state.viewMode);
+    state.viewMode = target;
+    // The resize makes the old window surface invalid, so it is fetched after it.
+    state.modeSurface =
+        resizeAndFetchSurface(state, state.modeWindow, modeViewSize(target, state.selection));
+    if (!state.modeSurface) return;
+    SDL_Surface* image = target == ViewMode::Bpp24 ? state.rgb24Surface : state.vramSurface;
+    SDL_BlitSurface(image, nullptr, state.modeSurface, nullptr);
+    // No CLUT is in use any more: erase its line and let clutStep follow the new view.
+    if (leavingIndexedView) drawOverview(state);
+}
+
+static void switchToIndexedView(ViewerState& state, ViewMode target, bool clutPalette) {
+    state.viewMode = target;
+    state.useClut = clutPalette;
+    if (!recreateIndexSurface(state, target)) return;
+    // The palette is read at the marker, so it has to fit the new view's CLUT first.
+    alignClutMarker(state.clutMarker, clutStepFor(target), paletteEntriesFor(target));
+    SDL_Surface* surface = indexSurfaceFor(state, target);
+    buildPalette(state, surface);
+    drawOverview(state);
+    renderModeView(state, surface);
+}
+
+bool handleKeyUp(ViewerState& state, const SDL_KeyboardEvent& key) {
+    const bool shift = shiftHeld(key.keysym.mod);
+    switch (key.keysym.sym) {
+        case SDLK_RETURN: return true;
+        case SDLK_0: switchToWholeImageView(state, ViewMode::Bpp24); break;
+        case SDLK_9: switchToWholeImageView(state, ViewMode::Bpp15); break;
+        case SDLK_1: switchToIndexedView(state, ViewMode::Bpp4, shift); break;
+        case SDLK_2: switchToIndexedView(state, ViewMode::Bpp8, shift); break;
+        default: break;
+    }
+    updateTitles(state);
+    return false;
+}
+
+void handleMouseMotion(ViewerState& state, const SDL_MouseMotionEvent& motion) {
+    if (motion.windowID != SDL_GetWindowID(state.modeWindow)) return;
+    if (!ctrlHeld(static_cast<Uint16>(SDL_GetModState()))) return;
+    // SDL goes on reporting motion outside the window while a button is held; such a
+    // position has no VRAM word under it.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(state.modeWindow, &width, &height);
+    if (motion.x < 0 || motion.y < 0 || motion.x >= width || motion.y >= height) return;
+    SDL_Point vram = pointerToVram(state.viewMode, state.selection, static_cast<Uint32>(motion.x),
+                                   static_cast<Uint32>(motion.y));
+    showPointerPosition(state.modeWindow, vram.x, vram.y);
+}

@@ -1,0 +1,237 @@
+// The viewer's spine: owns the state from start-up to teardown and runs the event loop.
+#include "core/viewer.h"
+
+#include "core/input.h"
+#include "core/platform.h"
+#include "present/mode_view.h"
+#include "present/overlay.h"
+#include "present/palette.h"
+#include "vram/dump_reader.h"
+#include "vram/rgb24.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+static const char kDefaultInputPath[] = "vram.bin";
+static const char kDropWaitTitle[] = "Drag and drop input file";
+
+static std::string sdlReason(const char* what) {
+    return std::string(what) + ": " + SDL_GetError();
+}
+
+// The overview alone waits for a file to be dropped on it.
+static bool waitForDroppedFile(ViewerState& state) {
+    SDL_SetWindowTitle(state.overviewWindow, kDropWaitTitle);
+    for (;;) {
+        SDL_Event event;
+        if (!SDL_WaitEvent(&event)) {
+            failRun(state, sdlReason("waiting for a dropped file failed"));
+            return false;
+        }
+        switch (event.type) {
+            case SDL_DROPFILE:
+                state.inputPath = event.drop.file ? event.drop.file : "";
+                SDL_free(event.drop.file);
+                SDL_SetWindowTitle(state.overviewWindow, state.inputPath.c_str());
+                return true;
+            case SDL_DROPTEXT: SDL_free(event.drop.file); break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+                break;
+            case SDL_KEYDOWN:
+                if (event.key.keysym.sym == SDLK_ESCAPE) return false;
+                break;
+            default: break;
+        }
+        SDL_UpdateWindowSurface(state.overviewWindow);
+    }
+}
+
+bool chooseInputPath(ViewerState& state, int argc, char** argv) {
+    // With two or more arguments none is taken, even if the first names a file.
+    if (argc == 2 && pathExists(argv[1])) {
+        state.inputPath = argv[1];
+        return true;
+    }
+    if (pathExists(kDefaultInputPath)) {
+        state.inputPath = kDefaultInputPath;
+        return true;
+    }
+    return waitForDroppedFile(state);
+}
+
+static bool showCurrentView(ViewerState& state) {
+    switch (state.viewMode) {
+        case ViewMode::Bpp4:
+        case ViewMode::Bpp8: {
+            SDL_Surface* surface = indexSurfaceFor(state, state.viewMode);
+            buildPalette(state, surface);
+            return renderModeView(state, surface);
+        }
+        // The Mode viewer already has the view's size and modeSurface is current in these views.
+        case ViewMode::Bpp15:
+            SDL_BlitSurface(state.vramSurface, nullptr, state.modeSurface, nullptr);
+            return true;
+        case ViewMode::Bpp24:
+            SDL_BlitSurface(state.rgb24Surface, nullptr, state.modeSurface, nullptr);
+            return true;
+    }
+    return true;
+}
+
+bool runLoadCycle(ViewerState& state, std::FILE* file) {
+    if (!loadVramDump(state, file)) return false;
+    drawOverview(state);
+    if (!convertRgb24(state)) return false;
+    return showCurrentView(state);
+}
+
+static bool openAndLoad(ViewerState& state) {
+    std::FILE* file = openDumpFile(state.inputPath.c_str());
+    if (!file) {
+        failRun(state, "cannot open '" + state.inputPath + "': " + describeErrno(errno));
+        return false;
+    }
+    return runLoadCycle(state, file);
+}
+
+// Creates the windows, buffers and indexed surfaces that live for the whole run.
+static bool createWindowsAndBuffers(ViewerState& state) {
+    int overviewX = 0, overviewY = 0;
+    SDL_GetWindowPosition(state.overviewWindow, &overviewX, &overviewY);
+    state.modeWindow = SDL_CreateWindow("Mode viewer", SDL_WINDOWPOS_UNDEFINED, overviewY + 512,
+                                        kVramWidth, kVramHeight, SDL_WINDOW_SHOWN);
+    if (!state.modeWindow) return failRun(state, sdlReason("cannot create the Mode viewer"));
+    state.modeSurface = SDL_GetWindowSurface(state.modeWindow);
+    if (!state.modeSurface) {
+        return failRun(state, sdlReason("cannot get the Mode viewer's surface"));
+    }
+
+    // Zeroed, so a short first dump never shows what the allocation happened to hold.
+    state.vramBuffer = static_cast<Uint8*>(std::calloc(kVramBytes, 1));
+    state.rgb24Buffer = static_cast<Uint8*>(std::calloc(kRgb24Bytes, 1));
+    if (!state.vramBuffer || !state.rgb24Buffer) {
+        return failRun(state, "cannot allocate the VRAM buffers: out of memory");
+    }
+
+    state.index8Surface = SDL_CreateRGBSurface(0, 512, 128, 8, 0, 0, 0, 0);
+    state.index4Surface = SDL_CreateRGBSurface(0, 1024, 128, 8, 0, 0, 0, 0);
+    if (!state.index8Surface || !state.index4Surface) {
+        return failRun(state, sdlReason("cannot create the indexed surfaces"));
+    }
+    return true;
+}
+
+bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
+    exitCode = 1;
+    // SIGINT and SIGTERM must end the process as usual; SDL would turn them into SDL_QUIT,
+    // which the viewer ignores.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        failRun(state, sdlReason("cannot start SDL's video subsystem"));
+        return false;
+    }
+
+    state.overviewWindow = SDL_CreateWindow("VRAM overview", SDL_WINDOWPOS_UNDEFINED, 32,
+                                            kVramWidth, kVramHeight, SDL_WINDOW_SHOWN);
+    if (!state.overviewWindow) {
+        failRun(state, sdlReason("cannot create the overview window"));
+        return false;
+    }
+    state.overviewSurface = SDL_GetWindowSurface(state.overviewWindow);
+    if (!state.overviewSurface) {
+        failRun(state, sdlReason("cannot get the overview's surface"));
+        return false;
+    }
+
+    if (!chooseInputPath(state, argc, argv)) {
+        if (state.failure.empty()) {
+            failRun(state, "no input: the wait for a dropped file was cancelled");
+            exitCode = -1;
+        }
+        return false;
+    }
+    if (!createWindowsAndBuffers(state) || !openAndLoad(state)) return false;
+    exitCode = 0;
+    return true;
+}
+
+PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_WINDOWEVENT:
+            // Either window: closing one ends the run.
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) state.running = false;
+            break;
+        case SDL_KEYDOWN: handleKeyDown(state, event.key); break;
+        case SDL_KEYUP:
+            if (handleKeyUp(state, event.key)) return PassResult::Reload;
+            break;
+        case SDL_MOUSEMOTION: handleMouseMotion(state, event.motion); break;
+        // A drop during the loop changes nothing, but its string is ours to free.
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT: SDL_free(event.drop.file); break;
+        default: break;  // SDL_QUIT included: only a window close or Escape ends the run
+    }
+    return PassResult::Continue;
+}
+
+PassResult runEventPass(ViewerState& state) {
+    if (!state.running) return PassResult::Stop;
+    SDL_UpdateWindowSurface(state.overviewWindow);
+    SDL_UpdateWindowSurface(state.modeWindow);
+    SDL_Event event;
+    if (!SDL_WaitEvent(&event)) {
+        failRun(state, sdlReason("waiting for an event failed"));
+        return PassResult::Stop;
+    }
+    return dispatchEvent(state, event);
+}
+
+PassResult runEventLoop(ViewerState& state) {
+    for (;;) {
+        PassResult result = runEventPass(state);
+        if (result != PassResult::Continue) return result;
+    }
+}
+
+bool reloadDump(ViewerState& state) {
+    SDL_FreeSurface(state.vramSurface);
+    state.vramSurface = nullptr;
+    SDL_FreeSurface(state.rgb24Surface);
+    state.rgb24Surface = nullptr;
+    return openAndLoad(state);
+}
+
+int runUntilExit(ViewerState& state) {
+    while (runEventLoop(state) == PassResult::Reload) {
+        if (!reloadDump(state)) return 1;
+    }
+    return state.failure.empty() ? 0 : 1;
+}
+
+void teardownViewer(ViewerState& state) {
+    SDL_FreeSurface(state.vramSurface);
+    SDL_FreeSurface(state.rgb24Surface);
+    SDL_FreeSurface(state.index4Surface);
+    SDL_FreeSurface(state.index8Surface);
+    state.vramSurface = state.rgb24Surface = state.index4Surface = state.index8Surface = nullptr;
+    // Window surfaces belong to their windows.
+    if (state.modeWindow) SDL_DestroyWindow(state.modeWindow);
+    if (state.overviewWindow) SDL_DestroyWindow(state.overviewWindow);
+    state.modeWindow = state.overviewWindow = nullptr;
+    state.modeSurface = state.overviewSurface = nullptr;
+    std::free(state.vramBuffer);
+    std::free(state.rgb24Buffer);
+    state.vramBuffer = state.rgb24Buffer = nullptr;
+    SDL_Quit();
+}
+
+int runViewer(int argc, char** argv) {
+    ViewerState state;
+    int exitCode = 0;
+    if (startViewer(state, argc, argv, exitCode)) exitCode = runUntilExit(state);
+    teardownViewer(state);
+    // One line, and only when the run did not end normally.
+    if (exitCode != 0) std::fprintf(stderr, "vramview: %s\n", state.failure.c_str());
+    return exitCode;
+}

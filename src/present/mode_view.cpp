@@ -1,0 +1,77 @@
+// Mode view renderer: nibble and byte expansion of the selection, copied into the Mode viewer.
+#include "present/mode_view.h"
+
+#include <cstring>
+
+void decodeIndexed4(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels, int pitch) {
+    const Uint8* start = vram + selection.y * kVramRowBytes + selection.x * 2;
+    const int rowBytes = selection.w * 2;
+    for (int r = 0; r < selection.h; ++r) {
+        const Uint8* source = start + r * kVramRowBytes;
+        Uint8* target = pixels + r * pitch;
+        for (int b = 0; b < rowBytes; ++b) {
+            target[2 * b] = source[b] & 0x0F;
+            target[2 * b + 1] = source[b] >> 4;
+        }
+    }
+}
+
+void decodeIndexed8(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels, int pitch) {
+    const Uint8* start = vram + selection.y * kVramRowBytes + selection.x * 2;
+    for (int r = 0; r < selection.h; ++r) {
+        std::memcpy(pixels + r * pitch, start + r * kVramRowBytes, selection.w * 2);
+    }
+}
+
+SDL_Point modeViewSize(ViewMode mode, const SDL_Rect& selection) {
+    switch (mode) {
+        case ViewMode::Bpp4: return {4 * selection.w, selection.h};
+        case ViewMode::Bpp8: return {2 * selection.w, selection.h};
+        case ViewMode::Bpp24: return {kRgb24Width, kVramHeight};
+        case ViewMode::Bpp15: break;
+    }
+    return {kVramWidth, kVramHeight};
+}
+
+SDL_Surface* indexSurfaceFor(ViewerState& state, ViewMode mode) {
+    if (mode == ViewMode::Bpp4) return state.index4Surface;
+    if (mode == ViewMode::Bpp8) return state.index8Surface;
+    return nullptr;
+}
+
+bool recreateIndexSurface(ViewerState& state, ViewMode mode) {
+    SDL_Surface*& surface = mode == ViewMode::Bpp4 ? state.index4Surface : state.index8Surface;
+    SDL_FreeSurface(surface);
+    SDL_Point size = modeViewSize(mode, state.selection);
+    surface = SDL_CreateRGBSurface(0, size.x, size.y, 8, 0, 0, 0, 0);
+    if (!surface) {
+        failRun(state, std::string("cannot create the indexed surface: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+SDL_Surface* resizeAndFetchSurface(ViewerState& state, SDL_Window* window, SDL_Point size) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    // Setting an unchanged size would still make SDL throw the window surface away.
+    if (w != size.x || h != size.y) SDL_SetWindowSize(window, size.x, size.y);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) failRun(state, std::string("cannot get the window surface: ") + SDL_GetError());
+    return surface;
+}
+
+bool renderModeView(ViewerState& state, SDL_Surface* indexSurface) {
+    const Uint8* vram = state.vramBuffer;
+    Uint8* pixels = static_cast<Uint8*>(indexSurface->pixels);
+    if (state.viewMode == ViewMode::Bpp8) {
+        decodeIndexed8(vram, state.selection, pixels, indexSurface->pitch);
+    } else {
+        decodeIndexed4(vram, state.selection, pixels, indexSurface->pitch);
+    }
+    SDL_Surface* windowSurface = resizeAndFetchSurface(
+        state, state.modeWindow, modeViewSize(state.viewMode, state.selection));
+    if (!windowSurface) return false;
+    SDL_BlitSurface(indexSurface, nullptr, windowSurface, nullptr);
+    return true;
+}

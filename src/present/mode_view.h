@@ -1,0 +1,30 @@
+// The indexed views: the selection's words expanded into one palette index per byte.
+#pragma once
+
+#include "core/viewer_state.h"
+
+// 4 BPP: each word gives four pixels, b0 & 0x0F, b0 >> 4, b1 & 0x0F, b1 >> 4 (lowest bits leftmost).
+// Writes (4 * selection.w) bytes into each of selection.h rows, pitch bytes apart.
+void decodeIndexed4(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels, int pitch);
+
+// 8 BPP: each word gives two pixels, its low byte then its high byte.
+// Writes (2 * selection.w) bytes into each of selection.h rows, pitch bytes apart.
+void decodeIndexed8(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels, int pitch);
+
+// Size the Mode viewer has in a view: 4w x h, 2w x h, 1024 x 512 or 682 x 512.
+SDL_Point modeViewSize(ViewMode mode, const SDL_Rect& selection);
+
+// The indexed surface a view draws into, or null in the whole-image views.
+SDL_Surface* indexSurfaceFor(ViewerState& state, ViewMode mode);
+
+// Makes the view's indexed surface anew at the size the selection needs; false (state.failure
+// set) when it cannot be made.
+bool recreateIndexSurface(ViewerState& state, ViewMode mode);
+
+// Sets the window to size unless it already has it, and fetches its surface afresh; false
+// (state.failure set) when the window has no surface.
+SDL_Surface* resizeAndFetchSurface(ViewerState& state, SDL_Window* window, SDL_Point size);
+
+// Decodes the clamped selection into indexSurface (its palette already built), sizes the Mode
+// viewer to fit and copies the surface into the window's fresh surface.
+bool renderModeView(ViewerState& state, SDL_Surface* indexSurface);

@@ -1,0 +1,110 @@
+// Overview overlay: clamps, margin repaints from the VRAM image, and the two marks.
+#include "present/overlay.h"
+
+#include <cstring>
+
+void clampSelection(SDL_Rect& selection, int moveStep) {
+    if (selection.w > 384) selection.w = 384;
+    else if (selection.w < 8 * moveStep) selection.w = 8 * moveStep;
+
+    // The height stops one step short of 512: 504 rows at step 8, 511 at step 1.
+    if (selection.h > kVramHeight - moveStep) selection.h = kVramHeight - moveStep;
+    else if (selection.h < 8 * moveStep) selection.h = 8 * moveStep;
+
+    if (selection.x > kVramWidth - selection.w) selection.x = kVramWidth - selection.w;
+    else if (selection.x < 0) selection.x = 0;
+
+    if (selection.y > kVramHeight - selection.h) selection.y = kVramHeight - selection.h;
+    else if (selection.y < 0) selection.y = 0;
+}
+
+void alignClutMarker(ClutMarker& marker, int step, int entries) {
+    marker.x &= -step;  // a negative x rounds towards minus infinity and stays negative
+    if (marker.x > kVramWidth - entries) marker.x = kVramWidth - entries;
+    else if (marker.x < 0) marker.x = 0;
+
+    if (marker.y > kVramHeight - 1) marker.y = kVramHeight - 1;
+    else if (marker.y < 0) marker.y = 0;
+}
+
+int clutStepFor(ViewMode mode) {
+    return mode == ViewMode::Bpp8 ? 256 : 16;
+}
+
+// Writes one mark colour over the part of a horizontal run that lies on the surface.
+static void fillRun(SDL_Surface* surface, int x, int y, int length, Uint32 pixel) {
+    if (y < 0 || y >= surface->h) return;
+    int first = x < 0 ? 0 : x;
+    int end = x + length > surface->w ? surface->w : x + length;
+    if (first >= end) return;
+    Uint8* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+    int bytesPerPixel = surface->format->BytesPerPixel;
+    for (int i = first; i < end; ++i) {
+        Uint8* at = row + i * bytesPerPixel;
+        switch (bytesPerPixel) {
+            case 1: *at = static_cast<Uint8>(pixel); break;
+            case 2: {
+                Uint16 value = static_cast<Uint16>(pixel);
+                std::memcpy(at, &value, 2);
+                break;
+            }
+            case 3:
+                // Byte order of a packed 24-bit pixel follows the host's order of the mapped value.
+                if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+                    at[0] = static_cast<Uint8>(pixel);
+                    at[1] = static_cast<Uint8>(pixel >> 8);
+                    at[2] = static_cast<Uint8>(pixel >> 16);
+                } else {
+                    at[0] = static_cast<Uint8>(pixel >> 16);
+                    at[1] = static_cast<Uint8>(pixel >> 8);
+                    at[2] = static_cast<Uint8>(pixel);
+                }
+                break;
+            default: std::memcpy(at, &pixel, 4); break;
+        }
+    }
+}
+
+static void fillColumn(SDL_Surface* surface, int x, int y, int length, Uint32 pixel) {
+    for (int row = y; row < y + length; ++row) fillRun(surface, x, row, 1, pixel);
+}
+
+void drawOverlayMarks(SDL_Surface* overview, const SDL_Rect& selection, const ClutMarker& marker,
+                      bool drawClutLine) {
+    if (!overview || !overview->pixels) return;
+    Uint32 cyan = SDL_MapRGB(overview->format, 0, 255, 255);
+    Uint32 magenta = SDL_MapRGB(overview->format, 255, 0, 255);
+    int x = selection.x, y = selection.y, w = selection.w, h = selection.h;
+
+    bool locked = SDL_MUSTLOCK(overview) && SDL_LockSurface(overview) == 0;
+    fillRun(overview, x, y, w - 1, cyan);
+    fillRun(overview, x, y + h - 1, w - 1, cyan);
+    fillColumn(overview, x, y, h, cyan);
+    fillColumn(overview, x + w - 1, y, h, cyan);
+    // After the outline, so the line wins where the two cross.
+    if (drawClutLine) fillRun(overview, marker.x, marker.y, marker.count, magenta);
+    if (locked) SDL_UnlockSurface(overview);
+}
+
+// Copies one rectangle of the VRAM image back over the overview; SDL clips it to both surfaces.
+static void repaintFromVram(ViewerState& state, SDL_Rect area) {
+    SDL_Rect target = area;
+    SDL_BlitSurface(state.vramSurface, &area, state.overviewSurface, &target);
+}
+
+void drawOverview(ViewerState& state) {
+    const int step = state.moveStep;
+    clampSelection(state.selection, step);
+    const SDL_Rect& sel = state.selection;
+    repaintFromVram(state, {sel.x - step, sel.y - step, sel.w + 2 * step, sel.h + 2 * step});
+
+    state.clutStep = clutStepFor(state.viewMode);
+    ClutMarker& marker = state.clutMarker;
+    alignClutMarker(marker, state.clutStep, marker.count);
+    // Wide enough for the longest line (256) plus a step on either side, so a line left by the
+    // previous call is erased even after a move by clutStep.
+    repaintFromVram(state, {marker.x - state.clutStep, marker.y - step, 2 * state.clutStep + 257,
+                            2 * step + 1});
+
+    drawOverlayMarks(state.overviewSurface, sel, marker, state.useClut);
+}

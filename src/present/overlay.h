@@ -1,0 +1,24 @@
+// The overview overlay: cyan selection outline, magenta CLUT line, and the clamps behind them.
+#pragma once
+
+#include "core/viewer_state.h"
+
+// Keeps the selection inside VRAM: width 8*step..384, height 8*step..512-step, then the position.
+// Each clamp tests its upper limit first.
+void clampSelection(SDL_Rect& selection, int moveStep);
+
+// Rounds marker.x down to a multiple of step (towards minus infinity) and keeps a run of
+// `entries` words inside the row: 0 <= x <= 1024 - entries, 0 <= y <= 511.
+void alignClutMarker(ClutMarker& marker, int step, int entries);
+
+// 256 in the 8 BPP view, 16 in every other.
+int clutStepFor(ViewMode mode);
+
+// Draws the one-pixel outline of the selection and, when drawClutLine, the run of marker.count
+// words at the marker, in the surface's own format and pitch, clipped to the surface.
+void drawOverlayMarks(SDL_Surface* overview, const SDL_Rect& selection, const ClutMarker& marker,
+                      bool drawClutLine);
+
+// Clamps the selection and the marker, sets clutStep, repaints the margins around the new marks
+// from vramSurface and draws the marks into overviewSurface.
+void drawOverview(ViewerState& state);

@@ -1,0 +1,61 @@
+// Window titles: formatting the overview's position text and the Mode viewer's view name.
+#include "present/titles.h"
+
+#include <cstdio>
+#include <cstring>
+
+Uint32 vramByteOffset(int x, int y) {
+    return (static_cast<Uint32>(y) * 1024u + static_cast<Uint32>(x)) * 2u;
+}
+
+static const char* modeName(ViewMode mode) {
+    switch (mode) {
+        case ViewMode::Bpp4: return "4 BPP mode ";
+        case ViewMode::Bpp8: return "8 BPP mode ";
+        case ViewMode::Bpp15: return "15 BPP mode ";
+        case ViewMode::Bpp24: break;
+    }
+    return "24 BPP (MDEC) mode ";
+}
+
+TitleTexts formatTitles(const SDL_Rect& selection, const ClutMarker& marker, ViewMode mode,
+                        bool useClut, bool grayReversed) {
+    TitleTexts titles;
+    std::memset(&titles, 0, sizeof titles);
+    char clutText[128] = {};
+
+    std::snprintf(titles.mode, sizeof titles.mode, "%s", modeName(mode));
+    if (isIndexedView(mode)) {
+        if (useClut) {
+            std::strcat(titles.mode, "CLUT ");
+            std::snprintf(clutText, sizeof clutText, "CLUT(X:%03d, Y:%03d, Offset:0x%05X)",
+                          marker.x, marker.y, vramByteOffset(marker.x, marker.y));
+        } else {
+            std::strcat(titles.mode, "grayscale ");
+            if (grayReversed) std::strcat(titles.mode, "reversed ");
+        }
+    }
+    std::snprintf(titles.overview, sizeof titles.overview,
+                  "(X:%03d, Y:%03d, Offset:0x%05X) [W:%03d, H:%03d] %s", selection.x, selection.y,
+                  vramByteOffset(selection.x, selection.y), selection.w, selection.h, clutText);
+    return titles;
+}
+
+void formatPointerReadout(char* text, int x, int y) {
+    std::memset(text, 0, kTitleCapacity);
+    std::snprintf(text, kTitleCapacity, "X:%03d, Y:%03d, Offset:0x%05X", x, y,
+                  vramByteOffset(x, y));
+}
+
+void updateTitles(const ViewerState& state) {
+    TitleTexts titles = formatTitles(state.selection, state.clutMarker, state.viewMode,
+                                     state.useClut, state.grayReversed);
+    SDL_SetWindowTitle(state.overviewWindow, titles.overview);
+    SDL_SetWindowTitle(state.modeWindow, titles.mode);
+}
+
+void showPointerPosition(SDL_Window* modeWindow, int x, int y) {
+    char text[kTitleCapacity];
+    formatPointerReadout(text, x, y);
+    SDL_SetWindowTitle(modeWindow, text);
+}

@@ -1,0 +1,30 @@
+// Window titles: the viewer's only status display.
+#pragma once
+
+#include "core/viewer_state.h"
+
+// Room for the longest title: every "%03d" field takes at most 11 characters and every "%05X"
+// field at most 8, so no title reaches 140 characters.
+constexpr size_t kTitleCapacity = 256;
+
+struct TitleTexts {
+    char overview[kTitleCapacity];
+    char mode[kTitleCapacity];
+};
+
+// Byte offset of VRAM word (x, y), (y * 1024 + x) * 2 in 32-bit arithmetic that wraps.
+Uint32 vramByteOffset(int x, int y);
+
+// Both titles for a state, e.g. "(X:384, Y:192, Offset:0x60300) [W:256, H:128] " and
+// "4 BPP mode grayscale reversed ".
+TitleTexts formatTitles(const SDL_Rect& selection, const ClutMarker& marker, ViewMode mode,
+                        bool useClut, bool grayReversed);
+
+// The pointer readout "X:%03d, Y:%03d, Offset:0x%05X" into a buffer of kTitleCapacity bytes.
+void formatPointerReadout(char* text, int x, int y);
+
+// Rewrites both titles from the state.
+void updateTitles(const ViewerState& state);
+
+// Shows VRAM position (x, y) and its byte offset in the Mode viewer's title.
+void showPointerPosition(SDL_Window* modeWindow, int x, int y);

@@ -1,0 +1,74 @@
+// VRAM dump reader: a five-byte magic picks the kind, then one bulk read into vramBuffer.
+#include "vram/dump_reader.h"
+
+#include "core/platform.h"
+
+#include <cerrno>
+#include <cstring>
+
+static const char kEpsxeMagic[5] = {'e', 'P', 'S', 'X', 'e'};
+static const char kNoPsxMagic[5] = {'N', 'O', '$', 'P', 'S'};
+
+DumpKind detectDumpKind(const Uint8* header, size_t headerLength) {
+    if (headerLength < 5) return DumpKind::Raw;
+    if (std::memcmp(header, kEpsxeMagic, 5) == 0) return DumpKind::Epsxe;
+    if (std::memcmp(header, kNoPsxMagic, 5) == 0) return DumpKind::NoPsx;
+    return DumpKind::Raw;
+}
+
+long vramOffsetOf(DumpKind kind) {
+    switch (kind) {
+        case DumpKind::Epsxe: return kEpsxeVramOffset;
+        case DumpKind::NoPsx: return kNoPsxVramOffset;
+        case DumpKind::Raw: break;
+    }
+    return 0;
+}
+
+VramReadResult readVramImage(std::FILE* file, Uint8* vramBuffer) {
+    Uint8 header[5] = {};
+    size_t headerLength = std::fread(header, 1, sizeof header, file);
+    VramReadResult result = {detectDumpKind(header, headerLength), 0, 0};
+    if (std::ferror(file)) {
+        result.error = errno ? errno : EIO;
+        return result;
+    }
+
+    if (result.kind == DumpKind::Raw) {
+        // The header already holds the image's first bytes; taking them from there instead of
+        // seeking back lets a pipe be read as well as a file.
+        std::memcpy(vramBuffer, header, headerLength);
+        size_t rest = headerLength == sizeof header
+                          ? std::fread(vramBuffer + headerLength, 1, kVramBytes - headerLength, file)
+                          : 0;
+        result.imageBytes = headerLength + rest;
+    } else {
+        if (std::fseek(file, vramOffsetOf(result.kind), SEEK_SET) != 0) {
+            result.error = errno ? errno : EIO;
+            return result;
+        }
+        result.imageBytes = std::fread(vramBuffer, 1, kVramBytes, file);
+    }
+    if (std::ferror(file)) result.error = errno ? errno : EIO;
+    return result;
+}
+
+bool loadVramDump(ViewerState& state, std::FILE* file) {
+    errno = 0;
+    VramReadResult read = readVramImage(file, state.vramBuffer);
+    std::fclose(file);
+    if (read.error != 0) {
+        failRun(state, "cannot read '" + state.inputPath + "': " + describeErrno(read.error));
+        return false;
+    }
+
+    // 15-bit colour, red in the low bits; bit 15 (the mask bit) lies under no mask.
+    state.vramSurface = SDL_CreateRGBSurfaceFrom(state.vramBuffer, kVramWidth, kVramHeight, 16,
+                                                 kVramRowBytes, 0x001F, 0x03E0, 0x7C00, 0);
+    if (!state.vramSurface) {
+        failRun(state, std::string("cannot create the VRAM surface: ") + SDL_GetError());
+        return false;
+    }
+    SDL_BlitSurface(state.vramSurface, nullptr, state.overviewSurface, nullptr);
+    return true;
+}

@@ -1,0 +1,34 @@
+// Reading the VRAM image out of a raw dump, an ePSXe save state or a no$psx snapshot.
+#pragma once
+
+#include "core/viewer_state.h"
+
+#include <cstddef>
+#include <cstdio>
+
+enum class DumpKind { Raw, Epsxe, NoPsx };
+
+// Byte offsets of the VRAM image inside the two save-state formats.
+constexpr long kEpsxeVramOffset = 2569183;  // 0x2733DF, odd on purpose: the format packs it so
+constexpr long kNoPsxVramOffset = 2658416;  // 0x289070
+
+// Kind of dump from its first bytes; fewer than five bytes is always a raw dump. Case-sensitive.
+DumpKind detectDumpKind(const Uint8* header, size_t headerLength);
+
+// Byte at which the kind holds its VRAM image.
+long vramOffsetOf(DumpKind kind);
+
+struct VramReadResult {
+    DumpKind kind;
+    size_t imageBytes;  // bytes of the image taken into the buffer, at most kVramBytes
+    int error;          // errno of a failed read or seek, 0 when the file read cleanly
+};
+
+// Fills vramBuffer from its first byte with at most kVramBytes of the file's image; a short image
+// leaves the rest of the buffer as it was. Leaves the file open.
+VramReadResult readVramImage(std::FILE* file, Uint8* vramBuffer);
+
+// Reads the dump into vramBuffer, closes the file, lays vramSurface over the buffer and copies it
+// whole into the overview. False (with state.failure set) when the file cannot be read or the
+// surface cannot be made.
+bool loadVramDump(ViewerState& state, std::FILE* file);
