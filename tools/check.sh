@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test suite: unit and in-process tests (g++, then clang with
+# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, the event storm and the bad
+# inputs among them), the end-to-end suite in Xvfb at depths 24 and 16, a bounded fuzz run, and
+# the Windows build under Wine. Exits non-zero when any suite fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+fuzz_seconds=${FUZZ_SECONDS:-60}
+jobs=$(nproc)
+tools/install-deps.sh test || exit 1
+
+passed=0
+failed=0
+failures=()
+suite() {
+    local name=$1
+    shift
+    echo "=== $name"
+    local start=$SECONDS
+    if "$@"; then
+        passed=$((passed + 1))
+        echo "=== $name: passed in $((SECONDS - start)) s"
+    else
+        failed=$((failed + 1))
+        failures+=("$name")
+        echo "=== $name: FAILED after $((SECONDS - start)) s"
+    fi
+}
+
+configure_and_build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-Werror "$@" \
+        >/dev/null && cmake --build "$dir" -j "$jobs"
+}
+
+run_ctest() {
+    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600
+}
+
+suite "build (g++)" configure_and_build out/gcc -DCMAKE_CXX_COMPILER=g++
+suite "tests (g++)" run_ctest out/gcc
+suite "build (clang, sanitizers)" configure_and_build out/asan -DCMAKE_CXX_COMPILER=clang++ \
+    -DVRAMVIEW_SANITIZE=ON
+suite "tests (clang, sanitizers)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest out/asan
+suite "end-to-end (Xvfb, depths 24 and 16)" tests/e2e/run.sh out/gcc
+suite "fuzz (${fuzz_seconds} s)" tests/fuzz/run.sh out/fuzz "$fuzz_seconds"
+suite "windows build" tools/build-windows.sh out/win
+suite "windows smoke (Wine)" tests/wine/smoke.sh out/win out/gcc
+
+for name in "${failures[@]}"; do echo "failed: $name"; done
+echo "suites: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

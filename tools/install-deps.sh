@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the viewer needs: `build` to build and run it, `test` for every
+# test suite as well (sanitizers, fuzzer, X server, Windows cross-build and Wine).
+set -euo pipefail
+
+build_packages=(cmake ninja-build g++ libsdl2-dev)
+test_packages=(googletest libgtest-dev clang libclang-rt-14-dev xvfb xauth x11-utils xdotool
+               python3 python3-xlib imagemagick procps)
+
+case "${1:-build}" in
+    build) wanted=("${build_packages[@]}") ;;
+    test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot.png: both windows on the demonstration dump, in the 4 BPP view with a
+# CLUT palette, captured from a private X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-docs/screenshot.png}
+build=${BUILD_DIR:-build}
+
+tools/install-deps.sh test
+cmake -S . -B "$build" -G Ninja -DVRAMVIEW_TESTS=OFF >/dev/null
+cmake --build "$build" --target vramview make_demo_dump >/dev/null
+work=$(mktemp -d)
+trap 'kill $viewer $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+"$build/make_demo_dump" "$work/demo-vram.bin"
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1600x1100x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$build/vramview" "$work/demo-vram.bin" &
+viewer=$!
+overview=$(xdotool search --sync --name '^VRAM overview$' | head -n1)
+mode=$(xdotool search --sync --name '^Mode viewer$' | head -n1)
+xdotool windowfocus --sync "$overview"
+
+# Marker down onto the 16-colour CLUT rows and left to x 0, over the page of sprites,
+# then the 4 BPP view with that CLUT.
+xdotool key --delay 5 $(printf 'Down %.0s' $(seq 36)) $(printf 'Left %.0s' $(seq 24))
+# xdotool's shift+1 lets Shift go before the 1; a person releases the 1 first.
+xdotool keydown shift key 1 keyup shift
+for _ in $(seq 50); do
+    [ "$(xdotool getwindowname "$mode")" = "4 BPP mode CLUT " ] && break
+    sleep 0.1
+done
+sleep 0.3
+import -window "$overview" "$work/overview.png"
+import -window "$mode" "$work/mode.png"
+convert "$work/overview.png" "$work/mode.png" -background '#202020' -gravity west -splice 0x0 \
+    -append -bordercolor '#202020' -border 8 "$out"
+echo "wrote $out: overview title '$(xdotool getwindowname "$overview")', Mode viewer '$(xdotool getwindowname "$mode")'"
