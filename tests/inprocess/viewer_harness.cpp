@@ -1,0 +1,266 @@
+#include "viewer_harness.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+void ViewerTest::SetUp() {
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    previousDir = cwd;
+    std::string pattern = (std::filesystem::temp_directory_path() / "vramview-test-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    scratchDir = name.data();
+    ASSERT_EQ(chdir(scratchDir.c_str()), 0);
+    SDL_SetModState(KMOD_NONE);
+}
+
+void ViewerTest::TearDown() {
+    SDL_SetModState(KMOD_NONE);
+    if (!previousDir.empty()) {
+        EXPECT_EQ(chdir(previousDir.c_str()), 0);
+    }
+    if (!scratchDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratchDir, ignored);
+    }
+}
+
+void writeDump(const std::string& path, const std::vector<Uint8>& bytes) {
+    ASSERT_TRUE(writeFileBytes(path, bytes)) << path;
+}
+
+bool startWithArgs(ViewerState& state, const std::vector<std::string>& args, int& exitCode) {
+    std::vector<std::string> words = {"vramview"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    bool started = startViewer(state, static_cast<int>(words.size()), argv.data(), exitCode);
+    if (started) drainEvents();
+    return started;
+}
+
+void drainEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) SDL_free(event.drop.file);
+    }
+}
+
+SDL_Event keyEvent(Uint32 type, SDL_Keycode sym, Uint16 mod, Uint8 repeat) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.key.timestamp = SDL_GetTicks();
+    event.key.windowID = 1;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat;
+    event.key.keysym.sym = sym;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+SDL_Event motionEvent(Uint32 windowID, Sint32 x, Sint32 y) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = windowID;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+SDL_Event windowEvent(Uint32 windowID, Uint8 which) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = windowID;
+    event.window.event = which;
+    return event;
+}
+
+SDL_Event dropEvent(Uint32 type, const char* text) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.drop.windowID = 1;
+    event.drop.file = text ? SDL_strdup(text) : nullptr;
+    return event;
+}
+
+SDL_Event quitEvent() {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_QUIT;
+    return event;
+}
+
+void pushEvent(SDL_Event event) {
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+PassResult passWith(ViewerState& state, SDL_Event event) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    pushEvent(event);
+    return runEventPass(state);
+}
+
+PassResult press(ViewerState& state, SDL_Keycode sym, Uint16 mod, Uint8 repeat) {
+    return passWith(state, keyEvent(SDL_KEYDOWN, sym, mod, repeat));
+}
+
+PassResult release(ViewerState& state, SDL_Keycode sym, Uint16 mod) {
+    return passWith(state, keyEvent(SDL_KEYUP, sym, mod));
+}
+
+PassResult tap(ViewerState& state, SDL_Keycode sym, Uint16 mod) {
+    press(state, sym, mod);
+    return release(state, sym, mod);
+}
+
+std::string titleOf(SDL_Window* window) {
+    return window ? SDL_GetWindowTitle(window) : "<no window>";
+}
+
+SDL_Point windowSize(SDL_Window* window) {
+    SDL_Point size = {0, 0};
+    if (window) SDL_GetWindowSize(window, &size.x, &size.y);
+    return size;
+}
+
+Image blankImage(int w, int h) {
+    Image image;
+    image.w = w;
+    image.h = h;
+    image.pixels.assign(static_cast<size_t>(w) * h, 0);
+    return image;
+}
+
+Image readWindow(SDL_Window* window) {
+    Image image;
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!surface) return image;
+    image = blankImage(surface->w, surface->h);
+    const int bytesPerPixel = surface->format->BytesPerPixel;
+    for (int y = 0; y < surface->h; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < surface->w; ++x) {
+            Uint32 value = 0;
+            std::memcpy(&value, row + x * bytesPerPixel, static_cast<size_t>(bytesPerPixel));
+            Uint8 r, g, b;
+            SDL_GetRGB(value, surface->format, &r, &g, &b);
+            image.at(x, y) = rgb(r, g, b);
+        }
+    }
+    return image;
+}
+
+void expectSameImage(const Image& actual, const Image& expected, const std::string& what) {
+    ASSERT_EQ(actual.w, expected.w) << what << ": width";
+    ASSERT_EQ(actual.h, expected.h) << what << ": height";
+    int differing = 0;
+    std::string firstFew;
+    for (int y = 0; y < expected.h; ++y) {
+        for (int x = 0; x < expected.w; ++x) {
+            if (actual.at(x, y) == expected.at(x, y)) continue;
+            if (++differing <= 4) {
+                char text[96];
+                std::snprintf(text, sizeof text, " (%d,%d) is %06X, expected %06X;", x, y,
+                              actual.at(x, y), expected.at(x, y));
+                firstFew += text;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << what << ":" << firstFew;
+}
+
+Uint32 rgb(int r, int g, int b) {
+    return static_cast<Uint32>(r) << 16 | static_cast<Uint32>(g) << 8 | static_cast<Uint32>(b);
+}
+
+// SDL 2.26 widens a 5-bit component to 8 bits as v * 255 / 31, rounded down.
+static int expand5(int v) { return v * 255 / 31; }
+
+Uint32 shown15(Uint16 word) {
+    return rgb(expand5(word & 31), expand5(word >> 5 & 31), expand5(word >> 10 & 31));
+}
+
+Uint32 clutColor(Uint16 word) {
+    return rgb((word & 31) << 3, (word >> 5 & 31) << 3, (word >> 10 & 31) << 3);
+}
+
+static Uint16 wordAt(const std::vector<Uint8>& vram, int x, int y) {
+    size_t at = (static_cast<size_t>(y) * 1024 + x) * 2;
+    return static_cast<Uint16>(vram.at(at) | vram.at(at + 1) << 8);
+}
+
+Image referenceWhole15(const std::vector<Uint8>& vram) {
+    Image image = blankImage(1024, 512);
+    for (int y = 0; y < 512; ++y) {
+        for (int x = 0; x < 1024; ++x) image.at(x, y) = shown15(wordAt(vram, x, y));
+    }
+    return image;
+}
+
+Image referenceRgb24(const std::vector<Uint8>& vram) {
+    Image image = blankImage(682, 512);
+    for (int y = 0; y < 512; ++y) {
+        const Uint8* row = vram.data() + static_cast<size_t>(y) * 2048;
+        for (int i = 0; i < 682; ++i) image.at(i, y) = rgb(row[3 * i], row[3 * i + 1], row[3 * i + 2]);
+    }
+    return image;
+}
+
+std::vector<Uint32> referencePalette(const std::vector<Uint8>& vram, bool eightBit, bool useClut,
+                                     bool grayReversed, int clutX, int clutY) {
+    const int entries = eightBit ? 256 : 16;
+    std::vector<Uint32> palette;
+    for (int i = 0; i < entries; ++i) {
+        if (useClut) {
+            palette.push_back(clutColor(wordAt(vram, clutX + i, clutY)));
+        } else {
+            int v = eightBit ? i : 16 * i;
+            if (grayReversed) v = 255 - v;
+            palette.push_back(rgb(v, v, v));
+        }
+    }
+    return palette;
+}
+
+Image referenceIndexed(const std::vector<Uint8>& vram, bool eightBit, const SDL_Rect& selection,
+                       const std::vector<Uint32>& palette) {
+    const int perWord = eightBit ? 2 : 4;
+    Image image = blankImage(perWord * selection.w, selection.h);
+    for (int r = 0; r < selection.h; ++r) {
+        for (int px = 0; px < image.w; ++px) {
+            Uint16 word = wordAt(vram, selection.x + px / perWord, selection.y + r);
+            int index = eightBit ? (word >> (8 * (px % 2))) & 0xFF : (word >> (4 * (px % 4))) & 0x0F;
+            image.at(px, r) = palette.at(static_cast<size_t>(index));
+        }
+    }
+    return image;
+}
+
+Image referenceOverview(const std::vector<Uint8>& vram, const SDL_Rect& selection, int clutX,
+                        int clutY, int clutLength) {
+    Image image = referenceWhole15(vram);
+    const SDL_Rect& s = selection;
+    for (int x = s.x; x < s.x + s.w; ++x) image.at(x, s.y) = image.at(x, s.y + s.h - 1) = kCyan;
+    for (int y = s.y; y < s.y + s.h; ++y) image.at(s.x, y) = image.at(s.x + s.w - 1, y) = kCyan;
+    for (int i = 0; i < clutLength; ++i) image.at(clutX + i, clutY) = kMagenta;
+    return image;
+}
+
+std::string offsetText(int x, int y) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%05X", static_cast<unsigned>((y * 1024 + x) * 2));
+    return text;
+}

@@ -1,0 +1,96 @@
+// Helpers for driving the real viewer in-process: scratch working directories, fixture dumps,
+// pushed SDL events, and reference images computed from the fixture bytes alone.
+#pragma once
+
+#include "core/viewer.h"
+#include "synthetic_vram.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Each test runs in a fresh, empty working directory, so whether "vram.bin" exists is the test's
+// own choice. The modifier state is cleared on the way in and out.
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Absolute path of a file in the scratch directory.
+    std::string pathOf(const std::string& name) const { return scratchDir + "/" + name; }
+
+    std::string scratchDir;
+    std::string previousDir;
+};
+
+// Writes a fixture file; fails the test when it cannot.
+void writeDump(const std::string& path, const std::vector<Uint8>& bytes);
+
+// startViewer with "vramview" followed by args; on success empties the queue of the window
+// events SDL queued (and of any pushed event the start did not take).
+bool startWithArgs(ViewerState& state, const std::vector<std::string>& args, int& exitCode);
+
+// Empties the event queue, releasing the strings of drop events.
+void drainEvents();
+
+// Event builders. A drop's string is allocated with SDL_strdup, as SDL does (null text: none).
+SDL_Event keyEvent(Uint32 type, SDL_Keycode sym, Uint16 mod, Uint8 repeat = 0);
+SDL_Event motionEvent(Uint32 windowID, Sint32 x, Sint32 y);
+SDL_Event windowEvent(Uint32 windowID, Uint8 which);
+SDL_Event dropEvent(Uint32 type, const char* text);
+SDL_Event quitEvent();
+void pushEvent(SDL_Event event);
+
+// One pass of the real event loop with this event first in the queue (stale window events that
+// resizes leave behind are dropped first).
+PassResult passWith(ViewerState& state, SDL_Event event);
+PassResult press(ViewerState& state, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0);
+PassResult release(ViewerState& state, SDL_Keycode sym, Uint16 mod = KMOD_NONE);
+// Press then release with the same modifiers; returns the release's result.
+PassResult tap(ViewerState& state, SDL_Keycode sym, Uint16 mod = KMOD_NONE);
+
+std::string titleOf(SDL_Window* window);
+SDL_Point windowSize(SDL_Window* window);
+
+// An image as 0xRRGGBB values, row-major.
+struct Image {
+    int w = 0;
+    int h = 0;
+    std::vector<Uint32> pixels;
+    Uint32& at(int x, int y) { return pixels[static_cast<size_t>(y) * w + x]; }
+    Uint32 at(int x, int y) const { return pixels[static_cast<size_t>(y) * w + x]; }
+};
+
+Image blankImage(int w, int h);
+
+// What a window shows: its current surface read as 0xRRGGBB, through its own format and pitch.
+Image readWindow(SDL_Window* window);
+
+// Fails with the size, the number of differing pixels and the first few of them.
+void expectSameImage(const Image& actual, const Image& expected, const std::string& what);
+
+// Reference colours.
+Uint32 rgb(int r, int g, int b);
+// A word as 15-bit colour through SDL's blit: each 5-bit component v becomes v * 255 / 31.
+Uint32 shown15(Uint16 word);
+// A word as a CLUT colour: each 5-bit component shifted left by 3.
+Uint32 clutColor(Uint16 word);
+constexpr Uint32 kCyan = 0x00FFFF;
+constexpr Uint32 kMagenta = 0xFF00FF;
+
+// Reference views computed from the fixture's bytes.
+Image referenceWhole15(const std::vector<Uint8>& vram);
+Image referenceRgb24(const std::vector<Uint8>& vram);
+// Palette of an indexed view: 16 or 256 entries.
+std::vector<Uint32> referencePalette(const std::vector<Uint8>& vram, bool eightBit, bool useClut,
+                                     bool grayReversed, int clutX, int clutY);
+Image referenceIndexed(const std::vector<Uint8>& vram, bool eightBit, const SDL_Rect& selection,
+                       const std::vector<Uint32>& palette);
+// The overview: the image, the selection's one-pixel frame, and the CLUT line of clutLength
+// words at (clutX, clutY) when clutLength > 0.
+Image referenceOverview(const std::vector<Uint8>& vram, const SDL_Rect& selection, int clutX,
+                        int clutY, int clutLength);
+
+// The offset text of a position, "%05X" of (y * 1024 + x) * 2.
+std::string offsetText(int x, int y);

@@ -1,0 +1,546 @@
+// The running viewer from start to exit: the choice of input, the wait for a dropped file,
+// window geometry, the first load, the event loop's dispatch, reloads, exit codes and teardown.
+#include "viewer_harness.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const SDL_Rect kInitialSelection = {384, 192, 256, 128};
+
+// --- Which input the viewer takes ------------------------------------------------------------
+
+struct InputChoiceCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool defaultFileExists;  // "vram.bin" in the working directory
+    const char* expected;    // file name loaded; "drop" for the dropped file
+};
+
+void PrintTo(const InputChoiceCase& c, std::ostream* out) { *out << c.name; }
+
+class InputChoiceTest : public ViewerTest, public ::testing::WithParamInterface<InputChoiceCase> {};
+
+// Every file holds different data, so the image in the buffer tells which one was read. A drop is
+// queued in every case; when the choice is not the drop, it stays unused in the queue.
+TEST_P(InputChoiceTest, TakesTheOneArgumentElseTheDefaultFileElseADrop) {
+    const InputChoiceCase& c = GetParam();
+    const std::vector<Uint8> first = makeNoiseVram(1), second = makeNoiseVram(2);
+    const std::vector<Uint8> fallback = makeNoiseVram(3), dropped = makeNoiseVram(4);
+    writeDump("first.bin", first);
+    writeDump("second.bin", second);
+    if (c.defaultFileExists) writeDump("vram.bin", fallback);
+    ASSERT_EQ(mkdir("drops", 0755), 0);
+    const std::string dropPath = pathOf("drops/dropped dump.bin");
+    writeDump(dropPath, dropped);
+
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    pushEvent(dropEvent(SDL_DROPFILE, dropPath.c_str()));
+    ViewerState s;
+    int code = 99;
+    ASSERT_TRUE(startWithArgs(s, c.args, code)) << s.failure;
+    EXPECT_EQ(code, 0);
+
+    const std::string expected = c.expected;
+    const bool byDrop = expected == "drop";
+    EXPECT_EQ(s.inputPath, byDrop ? dropPath : expected);
+    const std::vector<Uint8>& data = byDrop                   ? dropped
+                                     : expected == "vram.bin" ? fallback
+                                     : expected == "first.bin" ? first
+                                                               : second;
+    EXPECT_EQ(std::memcmp(s.vramBuffer, data.data(), data.size()), 0) << "another file was read";
+    EXPECT_EQ(titleOf(s.overviewWindow), byDrop ? dropPath : "VRAM overview");
+    EXPECT_EQ(titleOf(s.modeWindow), "Mode viewer");
+    teardownViewer(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Viewer, InputChoiceTest,
+    ::testing::Values(
+        InputChoiceCase{"one_argument_over_the_default", {"first.bin"}, true, "first.bin"},
+        InputChoiceCase{"one_argument_over_a_drop", {"first.bin"}, false, "first.bin"},
+        InputChoiceCase{"two_arguments_ignored_for_the_default", {"first.bin", "second.bin"}, true,
+                        "vram.bin"},
+        InputChoiceCase{"two_arguments_ignored_for_a_drop", {"first.bin", "second.bin"}, false,
+                        "drop"},
+        InputChoiceCase{"three_arguments_ignored", {"first.bin", "second.bin", "vram.bin"}, false,
+                        "drop"},
+        InputChoiceCase{"missing_argument_falls_back_to_the_default", {"missing.bin"}, true,
+                        "vram.bin"},
+        InputChoiceCase{"missing_argument_then_a_drop", {"missing.bin"}, false, "drop"},
+        InputChoiceCase{"empty_argument_falls_back_to_the_default", {""}, true, "vram.bin"},
+        InputChoiceCase{"no_argument_takes_the_default", {}, true, "vram.bin"},
+        InputChoiceCase{"no_argument_and_no_default_waits_for_a_drop", {}, false, "drop"}),
+    [](const ::testing::TestParamInfo<InputChoiceCase>& info) { return info.param.name; });
+
+// --- The wait for a dropped file -------------------------------------------------------------
+
+TEST_F(ViewerTest, DropWaitGoesOnThroughOtherEventsUntilAFileIsDropped) {
+    const std::vector<Uint8> data = makeNoiseVram(11);
+    const std::string dropPath = pathOf("dump \xC3\xA9t\xC3\xA9 (1).bin");  // spaces and UTF-8
+    writeDump(dropPath, data);
+
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    pushEvent(quitEvent());
+    pushEvent(dropEvent(SDL_DROPTEXT, "dropped text, not a file"));
+    pushEvent(dropEvent(SDL_DROPBEGIN, nullptr));
+    pushEvent(dropEvent(SDL_DROPCOMPLETE, nullptr));
+    pushEvent(keyEvent(SDL_KEYDOWN, SDLK_a, KMOD_NONE));
+    pushEvent(keyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE));
+    pushEvent(keyEvent(SDL_KEYUP, SDLK_ESCAPE, KMOD_NONE));  // only Escape's press cancels
+    pushEvent(windowEvent(1, SDL_WINDOWEVENT_FOCUS_LOST));
+    pushEvent(motionEvent(1, 10, 10));
+    pushEvent(dropEvent(SDL_DROPFILE, dropPath.c_str()));
+
+    ViewerState s;
+    int code = 99;
+    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(s.inputPath, dropPath);
+    EXPECT_EQ(titleOf(s.overviewWindow), dropPath);
+    EXPECT_EQ(titleOf(s.modeWindow), "Mode viewer");
+    ASSERT_NE(s.modeWindow, nullptr);
+    EXPECT_EQ(SDL_GetWindowID(s.modeWindow), 2u);
+    expectSameImage(readWindow(s.modeWindow), referenceWhole15(data), "Mode viewer");
+    expectSameImage(readWindow(s.overviewWindow),
+                    referenceOverview(data, kInitialSelection, 0, 0, 0), "overview");
+    teardownViewer(s);
+}
+
+TEST_F(ViewerTest, DropWaitCancelledByEscapeOrCloseLeavesOnlyTheOverview) {
+    const SDL_Event cancels[] = {keyEvent(SDL_KEYDOWN, SDLK_ESCAPE, KMOD_NONE),
+                                 keyEvent(SDL_KEYDOWN, SDLK_ESCAPE, KMOD_LSHIFT | KMOD_LCTRL),
+                                 windowEvent(1, SDL_WINDOWEVENT_CLOSE)};
+    for (const SDL_Event& cancel : cancels) {
+        SCOPED_TRACE(cancel.type == SDL_KEYDOWN ? "Escape pressed" : "window closed");
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        pushEvent(quitEvent());
+        pushEvent(cancel);
+        ViewerState s;
+        int code = 99;
+        EXPECT_FALSE(startWithArgs(s, {}, code));
+        EXPECT_EQ(code, -1);
+        EXPECT_EQ(s.modeWindow, nullptr);
+        EXPECT_EQ(SDL_GetWindowFromID(2), nullptr) << "the Mode viewer was created";
+        EXPECT_EQ(s.vramBuffer, nullptr);
+        EXPECT_EQ(titleOf(s.overviewWindow), "Drag and drop input file");
+        teardownViewer(s);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    }
+}
+
+TEST_F(ViewerTest, DroppedPathThatCannotBeOpenedEndsAfterTheModeViewerIsCreated) {
+    const std::string missing = pathOf("never written.bin");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    pushEvent(dropEvent(SDL_DROPFILE, missing.c_str()));
+    ViewerState s;
+    int code = 99;
+    EXPECT_FALSE(startWithArgs(s, {}, code));
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(s.modeWindow, nullptr);
+    EXPECT_EQ(titleOf(s.overviewWindow), missing);
+    EXPECT_NE(s.failure.find(missing), std::string::npos) << s.failure;
+    EXPECT_NE(s.failure.find(std::strerror(ENOENT)), std::string::npos) << s.failure;
+    teardownViewer(s);
+}
+
+// --- Start-up and the first load -------------------------------------------------------------
+
+TEST_F(ViewerTest, StartUpOpensBothWindowsOneBelowTheOther) {
+    writeDump("vram.bin", makeNoiseVram(5));
+    ViewerState s;
+    int code = 99;
+    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    EXPECT_EQ(SDL_GetWindowID(s.overviewWindow), 1u);
+    EXPECT_EQ(SDL_GetWindowID(s.modeWindow), 2u);
+    EXPECT_EQ(titleOf(s.overviewWindow), "VRAM overview");
+    EXPECT_EQ(titleOf(s.modeWindow), "Mode viewer");
+    SDL_Point overviewSize = windowSize(s.overviewWindow), modeSize = windowSize(s.modeWindow);
+    EXPECT_EQ(overviewSize.x, 1024);
+    EXPECT_EQ(overviewSize.y, 512);
+    EXPECT_EQ(modeSize.x, 1024);
+    EXPECT_EQ(modeSize.y, 512);
+    int overviewX = 0, overviewY = 0, modeX = 0, modeY = 0;
+    SDL_GetWindowPosition(s.overviewWindow, &overviewX, &overviewY);
+    SDL_GetWindowPosition(s.modeWindow, &modeX, &modeY);
+    EXPECT_EQ(overviewY, 32);
+    EXPECT_EQ(modeY, overviewY + 512);
+    EXPECT_EQ(SDL_GetWindowFlags(s.overviewWindow) & SDL_WINDOW_RESIZABLE, 0u);
+    teardownViewer(s);
+}
+
+struct DumpKindCase {
+    const char* name;
+    std::vector<Uint8> (*wrap)(const std::vector<Uint8>&);
+};
+
+void PrintTo(const DumpKindCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<Uint8> asRaw(const std::vector<Uint8>& vram) { return vram; }
+std::vector<Uint8> asLongRaw(const std::vector<Uint8>& vram) {
+    std::vector<Uint8> bytes = vram;
+    bytes.insert(bytes.end(), 4096, 0xEE);  // past the image: ignored
+    return bytes;
+}
+
+class FirstLoadTest : public ViewerTest, public ::testing::WithParamInterface<DumpKindCase> {};
+
+// The first load shows the image in both windows, with only the outline of the initial selection
+// over the overview; the first pass of the loop presents that and changes nothing.
+TEST_P(FirstLoadTest, ShowsTheImageIn15BitViewWithTheInitialOutline) {
+    const std::vector<Uint8> data = makeNoiseVram(21);
+    writeDump("dump.bin", GetParam().wrap(data));
+    ViewerState s;
+    int code = 99;
+    ASSERT_TRUE(startWithArgs(s, {"dump.bin"}, code)) << s.failure;
+    EXPECT_EQ(s.viewMode, ViewMode::Bpp15);
+    EXPECT_FALSE(s.useClut);
+    EXPECT_EQ(s.moveStep, 0);
+    EXPECT_EQ(s.clutStep, 16);
+    EXPECT_EQ(s.selection.x, 384);
+    EXPECT_EQ(s.selection.y, 192);
+    EXPECT_EQ(s.selection.w, 256);
+    EXPECT_EQ(s.selection.h, 128);
+    EXPECT_EQ(s.clutMarker.x, 384);
+    EXPECT_EQ(s.clutMarker.y, 192);
+
+    const Image overview = referenceOverview(data, kInitialSelection, 0, 0, 0);
+    const Image mode = referenceWhole15(data);
+    expectSameImage(readWindow(s.overviewWindow), overview, "overview after the load");
+    expectSameImage(readWindow(s.modeWindow), mode, "Mode viewer after the load");
+
+    EXPECT_EQ(passWith(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
+    expectSameImage(readWindow(s.overviewWindow), overview, "overview after a pass");
+    expectSameImage(readWindow(s.modeWindow), mode, "Mode viewer after a pass");
+    EXPECT_EQ(titleOf(s.overviewWindow), "VRAM overview");
+    teardownViewer(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, FirstLoadTest,
+                         ::testing::Values(DumpKindCase{"raw", asRaw},
+                                           DumpKindCase{"raw_longer_than_the_image", asLongRaw},
+                                           DumpKindCase{"epsxe_state", wrapAsEpsxe},
+                                           DumpKindCase{"nopsx_snapshot", wrapAsNoPsx}),
+                         [](const ::testing::TestParamInfo<DumpKindCase>& info) {
+                             return info.param.name;
+                         });
+
+// --- Exit codes of the whole run -------------------------------------------------------------
+
+enum class DefaultFile { None, Dump, Directory };
+
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> args;    // "<dir>" stands for a directory in the scratch directory
+    DefaultFile defaultFile;          // what "vram.bin" is
+    std::vector<std::string> queued;  // events pushed before the run starts
+    int exitCode;
+    bool reportsALine;                // one "vramview: ..." line on stderr, else nothing at all
+    std::vector<std::string> inLine;  // texts the line holds; "<dir>", "<gone>" stand for paths
+};
+
+void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
+
+class ExitCodeTest : public ViewerTest, public ::testing::WithParamInterface<ExitCase> {
+protected:
+    std::string expand(const std::string& word) const {
+        if (word == "<dir>") return pathOf("a directory");
+        if (word == "<gone>") return pathOf("gone.bin");
+        return word;
+    }
+    SDL_Event queuedEvent(const std::string& name) const {
+        if (name == "close overview") return windowEvent(1, SDL_WINDOWEVENT_CLOSE);
+        if (name == "close mode viewer") return windowEvent(2, SDL_WINDOWEVENT_CLOSE);
+        if (name == "escape") return keyEvent(SDL_KEYDOWN, SDLK_ESCAPE, KMOD_NONE);
+        if (name == "drop <gone>") return dropEvent(SDL_DROPFILE, expand("<gone>").c_str());
+        return quitEvent();
+    }
+};
+
+TEST_P(ExitCodeTest, RunEndsWithItsCodeAndAtMostOneLine) {
+    const ExitCase& c = GetParam();
+    ASSERT_EQ(mkdir("a directory", 0755), 0);
+    if (c.defaultFile == DefaultFile::Dump) writeDump("vram.bin", makeNoiseVram(31));
+    if (c.defaultFile == DefaultFile::Directory) {
+        ASSERT_EQ(mkdir("vram.bin", 0755), 0);
+    }
+
+    std::vector<std::string> words = {"vramview"};
+    for (const std::string& arg : c.args) words.push_back(expand(arg));
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    for (const std::string& name : c.queued) pushEvent(queuedEvent(name));
+    ::testing::internal::CaptureStderr();
+    const int code = runViewer(static_cast<int>(words.size()), argv.data());
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(code, c.exitCode);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "SDL is still running";
+    if (!c.reportsALine) {
+        EXPECT_EQ(errors, "");
+        return;
+    }
+    EXPECT_EQ(errors.rfind("vramview: ", 0), 0u) << errors;
+    EXPECT_GT(errors.size(), std::strlen("vramview: \n")) << "no reason given";
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "not one line: " << errors;
+    for (const std::string& word : c.inLine) {
+        EXPECT_NE(errors.find(expand(word)), std::string::npos)
+            << "no '" << expand(word) << "' in " << errors;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Viewer, ExitCodeTest,
+    ::testing::Values(
+        ExitCase{"overview_closed", {}, DefaultFile::Dump, {"quit", "close overview"}, 0, false, {}},
+        ExitCase{"mode_viewer_closed", {}, DefaultFile::Dump, {"close mode viewer"}, 0, false, {}},
+        ExitCase{"escape_pressed", {}, DefaultFile::Dump, {"escape"}, 0, false, {}},
+        // A path that exists is taken and not replaced by the next choice; reading it fails.
+        ExitCase{"directory_argument_cannot_be_read",
+                 {"<dir>"},
+                 DefaultFile::Dump,
+                 {"close overview"},
+                 1,
+                 true,
+                 {"<dir>", std::strerror(EISDIR)}},
+        ExitCase{"default_file_is_a_directory",
+                 {},
+                 DefaultFile::Directory,
+                 {"close overview"},
+                 1,
+                 true,
+                 {"vram.bin", std::strerror(EISDIR)}},
+        ExitCase{"drop_wait_cancelled",
+                 {"missing.bin", "ignored.bin"},
+                 DefaultFile::None,
+                 {"quit", "escape"},
+                 -1,
+                 true,
+                 {}},
+        ExitCase{"dropped_file_missing",
+                 {},
+                 DefaultFile::None,
+                 {"drop <gone>"},
+                 1,
+                 true,
+                 {"<gone>", std::strerror(ENOENT)}}),
+    [](const ::testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
+
+// --- The event loop's dispatch ----------------------------------------------------------------
+
+// SDL_QUIT, drops and window events other than close leave everything as it was; a dropped file
+// is not taken as the input either, as the reload afterwards shows.
+TEST_F(ViewerTest, LoopIgnoresQuitDropsAndOtherWindowEvents) {
+    const std::vector<Uint8> data = makeNoiseVram(41);
+    writeDump("vram.bin", data);
+    writeDump("other.bin", makeNoiseVram(42));
+    ViewerState s;
+    int code = 99;
+    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    const Image overview = readWindow(s.overviewWindow), mode = readWindow(s.modeWindow);
+
+    const SDL_Event ignored[] = {quitEvent(),
+                                 dropEvent(SDL_DROPFILE, pathOf("other.bin").c_str()),
+                                 dropEvent(SDL_DROPTEXT, "some text"),
+                                 dropEvent(SDL_DROPBEGIN, nullptr),
+                                 dropEvent(SDL_DROPCOMPLETE, nullptr),
+                                 windowEvent(1, SDL_WINDOWEVENT_FOCUS_LOST),
+                                 windowEvent(2, SDL_WINDOWEVENT_HIDDEN),
+                                 windowEvent(2, SDL_WINDOWEVENT_MINIMIZED)};
+    for (const SDL_Event& event : ignored) {
+        SCOPED_TRACE(event.type);
+        EXPECT_EQ(passWith(s, event), PassResult::Continue);
+        EXPECT_TRUE(s.running);
+    }
+    EXPECT_EQ(s.inputPath, "vram.bin");
+    EXPECT_EQ(titleOf(s.overviewWindow), "VRAM overview");
+    EXPECT_EQ(titleOf(s.modeWindow), "Mode viewer");
+    expectSameImage(readWindow(s.overviewWindow), overview, "overview");
+    expectSameImage(readWindow(s.modeWindow), mode, "Mode viewer");
+
+    ASSERT_EQ(release(s, SDLK_RETURN), PassResult::Reload);
+    ASSERT_TRUE(reloadDump(s)) << s.failure;
+    EXPECT_EQ(std::memcmp(s.vramBuffer, data.data(), data.size()), 0) << "the dropped file was read";
+    teardownViewer(s);
+}
+
+TEST_F(ViewerTest, ClosingEitherWindowStopsBeforeTheNextWait) {
+    writeDump("vram.bin", makeNoiseVram(43));
+    for (Uint32 windowID : {1u, 2u}) {
+        SCOPED_TRACE(windowID);
+        ViewerState s;
+        int code = 99;
+        ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+        EXPECT_EQ(passWith(s, windowEvent(windowID, SDL_WINDOWEVENT_CLOSE)), PassResult::Continue);
+        EXPECT_FALSE(s.running);
+        // The pass ends before it waits: the queued event is still there afterwards.
+        pushEvent(quitEvent());
+        EXPECT_EQ(runEventPass(s), PassResult::Stop);
+        SDL_Event left;
+        EXPECT_EQ(SDL_PeepEvents(&left, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
+        EXPECT_EQ(runUntilExit(s), 0);
+        teardownViewer(s);
+    }
+}
+
+// --- Reload ----------------------------------------------------------------------------------
+
+struct RewriteCase {
+    const char* name;
+    std::vector<Uint8> (*rewrite)(const std::vector<Uint8>& next);  // the file written
+    // The image expected after the reload, from the previous image and the next one.
+    std::vector<Uint8> (*expected)(const std::vector<Uint8>& before, const std::vector<Uint8>& next);
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<Uint8> takeNext(const std::vector<Uint8>&, const std::vector<Uint8>& next) {
+    return next;
+}
+std::vector<Uint8> keepBefore(const std::vector<Uint8>& before, const std::vector<Uint8>&) {
+    return before;
+}
+std::vector<Uint8> firstRowOf(const std::vector<Uint8>& next) {
+    return std::vector<Uint8>(next.begin(), next.begin() + 2048);
+}
+std::vector<Uint8> firstRowOver(const std::vector<Uint8>& before, const std::vector<Uint8>& next) {
+    std::vector<Uint8> image = before;
+    std::copy(next.begin(), next.begin() + 2048, image.begin());
+    return image;
+}
+std::vector<Uint8> threeBytesOf(const std::vector<Uint8>& next) {
+    return std::vector<Uint8>(next.begin(), next.begin() + 3);
+}
+std::vector<Uint8> threeBytesOver(const std::vector<Uint8>& before, const std::vector<Uint8>& next) {
+    std::vector<Uint8> image = before;
+    std::copy(next.begin(), next.begin() + 3, image.begin());
+    return image;
+}
+// A save state cut off long before its image: the read finds nothing.
+std::vector<Uint8> truncatedState(const std::vector<Uint8>& next) {
+    std::vector<Uint8> bytes(next.begin(), next.begin() + 4096);
+    const char magic[] = "ePSXe";
+    std::copy(magic, magic + 5, bytes.begin());
+    return bytes;
+}
+
+class ReloadTest : public ViewerTest, public ::testing::WithParamInterface<RewriteCase> {};
+
+// A rewritten file shows at once, in the same view and at the same selection and CLUT marker,
+// and the titles stay as they were. The selection and the CLUT lie on row 0, so a file that
+// replaces only the beginning of the image shows in both the indices and the palette.
+TEST_P(ReloadTest, EnterReleaseReloadsTheSamePathKeepingViewAndTitles) {
+    const RewriteCase& c = GetParam();
+    const std::vector<Uint8> before = makeNoiseVram(51), next = makeNoiseVram(52);
+    writeDump("dump.bin", before);
+    ViewerState s;
+    int code = 99;
+    ASSERT_TRUE(startWithArgs(s, {"dump.bin"}, code)) << s.failure;
+    for (int i = 0; i < 30; ++i) press(s, SDLK_w);
+    for (int i = 0; i < 3; ++i) press(s, SDLK_d, KMOD_LCTRL);
+    tap(s, SDLK_1, KMOD_LSHIFT);
+    for (int i = 0; i < 30; ++i) press(s, SDLK_UP);
+    tap(s, SDLK_RIGHT);
+    const SDL_Rect selection = {387, 0, 256, 128};
+    const std::string overviewTitle =
+        "(X:387, Y:000, Offset:0x00306) [W:256, H:128] CLUT(X:400, Y:000, Offset:0x00320)";
+    ASSERT_EQ(titleOf(s.overviewWindow), overviewTitle);
+    ASSERT_EQ(titleOf(s.modeWindow), "4 BPP mode CLUT ");
+
+    writeDump("dump.bin", c.rewrite(next));
+    EXPECT_EQ(press(s, SDLK_RETURN), PassResult::Continue);
+    ASSERT_EQ(release(s, SDLK_RETURN), PassResult::Reload);
+    ASSERT_TRUE(reloadDump(s)) << s.failure;
+
+    const std::vector<Uint8> image = c.expected(before, next);
+    EXPECT_EQ(std::memcmp(s.vramBuffer, image.data(), image.size()), 0);
+    EXPECT_EQ(s.viewMode, ViewMode::Bpp4);
+    EXPECT_TRUE(s.useClut);
+    EXPECT_EQ(s.selection.x, selection.x);
+    EXPECT_EQ(s.selection.y, selection.y);
+    EXPECT_EQ(s.selection.w, selection.w);
+    EXPECT_EQ(s.selection.h, selection.h);
+    EXPECT_EQ(s.clutMarker.x, 400);
+    EXPECT_EQ(s.clutMarker.y, 0);
+    EXPECT_EQ(titleOf(s.overviewWindow), overviewTitle);
+    EXPECT_EQ(titleOf(s.modeWindow), "4 BPP mode CLUT ");
+    SDL_Point size = windowSize(s.modeWindow);
+    EXPECT_EQ(size.x, 1024);
+    EXPECT_EQ(size.y, 128);
+    expectSameImage(readWindow(s.modeWindow),
+                    referenceIndexed(image, false, selection,
+                                     referencePalette(image, false, true, false, 400, 0)),
+                    "Mode viewer after the reload");
+    expectSameImage(readWindow(s.overviewWindow), referenceOverview(image, selection, 400, 0, 16),
+                    "overview after the reload");
+    EXPECT_EQ(passWith(s, windowEvent(1, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
+    teardownViewer(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Viewer, ReloadTest,
+    ::testing::Values(RewriteCase{"raw_rewritten", asRaw, takeNext},
+                      RewriteCase{"replaced_by_an_epsxe_state", wrapAsEpsxe, takeNext},
+                      RewriteCase{"replaced_by_a_nopsx_snapshot", wrapAsNoPsx, takeNext},
+                      RewriteCase{"one_row_replaces_only_row_zero", firstRowOf, firstRowOver},
+                      RewriteCase{"three_bytes_replace_only_those", threeBytesOf, threeBytesOver},
+                      RewriteCase{"state_cut_short_keeps_the_image", truncatedState, keepBefore}),
+    [](const ::testing::TestParamInfo<RewriteCase>& info) { return info.param.name; });
+
+TEST_F(ViewerTest, ReloadAfterTheFileIsDeletedEndsWithOne) {
+    writeDump("dump.bin", makeNoiseVram(53));
+    ViewerState s;
+    int code = 99;
+    ASSERT_TRUE(startWithArgs(s, {"dump.bin"}, code)) << s.failure;
+    tap(s, SDLK_2);
+    ASSERT_EQ(std::remove("dump.bin"), 0);
+    pushEvent(keyEvent(SDL_KEYUP, SDLK_RETURN, KMOD_NONE));
+    EXPECT_EQ(runUntilExit(s), 1);
+    EXPECT_NE(s.failure.find("dump.bin"), std::string::npos) << s.failure;
+    EXPECT_NE(s.failure.find(std::strerror(ENOENT)), std::string::npos) << s.failure;
+    EXPECT_EQ(s.vramSurface, nullptr);
+    EXPECT_EQ(s.rgb24Surface, nullptr);
+    teardownViewer(s);
+}
+
+// --- Teardown --------------------------------------------------------------------------------
+
+TEST_F(ViewerTest, TeardownLeavesNothingAndTheViewerCanStartAgain) {
+    writeDump("vram.bin", makeNoiseVram(61));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ViewerState s;
+        int code = 99;
+        ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+        EXPECT_EQ(SDL_GetWindowID(s.overviewWindow), 1u);
+        EXPECT_EQ(SDL_GetWindowID(s.modeWindow), 2u);
+        tap(s, SDLK_1, KMOD_LSHIFT);
+        tap(s, SDLK_0);
+        teardownViewer(s);
+        EXPECT_EQ(s.overviewWindow, nullptr);
+        EXPECT_EQ(s.modeWindow, nullptr);
+        EXPECT_EQ(s.overviewSurface, nullptr);
+        EXPECT_EQ(s.modeSurface, nullptr);
+        EXPECT_EQ(s.vramSurface, nullptr);
+        EXPECT_EQ(s.rgb24Surface, nullptr);
+        EXPECT_EQ(s.index4Surface, nullptr);
+        EXPECT_EQ(s.index8Surface, nullptr);
+        EXPECT_EQ(s.vramBuffer, nullptr);
+        EXPECT_EQ(s.rgb24Buffer, nullptr);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        EXPECT_EQ(SDL_GetWindowFromID(1), nullptr);
+        EXPECT_EQ(SDL_GetWindowFromID(2), nullptr);
+        SDL_Quit();
+    }
+}
+
+}  // namespace
