@@ -1,0 +1,669 @@
+// The viewer's work per event, timed on the real code, each case next to a baseline that moves
+// the same bytes with memcpy/memset. Prints, after the runs, a table of the medians, the ratio
+// of each case to its baseline, the goal, and the heap allocations one operation makes.
+#include "alloc_count.h"
+
+#include "core/input.h"
+#include "core/platform.h"
+#include "core/viewer.h"
+#include "present/mode_view.h"
+#include "present/overlay.h"
+#include "present/titles.h"
+#include "vram/rgb24.h"
+#include "synthetic_vram.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+// The widest and tallest selection the clamps allow at step 8.
+constexpr int kLargestW = 384;
+constexpr int kLargestH = 504;
+
+// ---------------------------------------------------------------------------------------------
+// Baseline: the bytes an operation has to read and write, moved by memcpy and memset.
+
+// Memory areas of the baseline, one for each buffer or surface the real operation touches.
+enum Area { File, Vram, Rgb24, Index, Overview, Mode, Palette, Titles, AreaCount };
+
+// Rows of a copy: readBytes from each source row, writeBytes into each target row. Where more is
+// written than read (an expansion), memcpy moves what is read and memset writes the rest; a
+// stream with readBytes 0 is a plain fill. No operation here reads more than it writes.
+struct Stream {
+    Area from;
+    int fromOffset;
+    int fromPitch;
+    Area to;
+    int toOffset;
+    int toPitch;
+    int rows;
+    int readBytes;
+    int writeBytes;
+};
+using Traffic = std::vector<Stream>;
+
+struct BaselineMemory {
+    std::vector<Uint8> areas[AreaCount];
+};
+
+static BaselineMemory makeBaselineMemory() {
+    BaselineMemory memory;
+    const size_t sizes[AreaCount] = {
+        static_cast<size_t>(kVramBytes),
+        static_cast<size_t>(kVramBytes),
+        static_cast<size_t>(kRgb24Bytes),
+        static_cast<size_t>(4 * kLargestW) * kLargestH,
+        static_cast<size_t>(kVramWidth) * 4 * kVramHeight,
+        static_cast<size_t>(4 * kLargestW) * 4 * kVramHeight,
+        4096,
+        1024,
+    };
+    // Filled, so every page is mapped before anything is timed.
+    for (int a = 0; a < AreaCount; ++a) memory.areas[a].assign(sizes[a], static_cast<Uint8>(a));
+    return memory;
+}
+
+static void moveBytes(const Traffic& traffic, BaselineMemory& memory) {
+    for (const Stream& s : traffic) {
+        const Uint8* from = memory.areas[s.from].data() + s.fromOffset;
+        Uint8* to = memory.areas[s.to].data() + s.toOffset;
+        const size_t copied = static_cast<size_t>(std::min(s.readBytes, s.writeBytes));
+        const size_t filled = static_cast<size_t>(s.writeBytes) - copied;
+        for (int r = 0; r < s.rows; ++r) {
+            Uint8* row = to + static_cast<size_t>(r) * s.toPitch;
+            if (copied) std::memcpy(row, from + static_cast<size_t>(r) * s.fromPitch, copied);
+            if (filled) std::memset(row + copied, 0x5A, filled);
+        }
+    }
+    benchmark::ClobberMemory();
+}
+
+static long trafficBytes(const Traffic& traffic) {
+    long total = 0;
+    for (const Stream& s : traffic) total += static_cast<long>(s.rows) * (s.readBytes + s.writeBytes);
+    return total;
+}
+
+// A rectangle of the VRAM image converted into the overview (2 bytes read, 4 written a pixel),
+// cut to the image as SDL clips it.
+static void addRepaint(Traffic& traffic, SDL_Rect area) {
+    const SDL_Rect image = {0, 0, kVramWidth, kVramHeight};
+    SDL_Rect clipped;
+    if (!SDL_IntersectRect(&area, &image, &clipped)) return;
+    traffic.push_back({Vram, clipped.y * kVramRowBytes + clipped.x * 2, kVramRowBytes, Overview,
+                       clipped.y * 4096 + clipped.x * 4, 4096, clipped.h, clipped.w * 2,
+                       clipped.w * 4});
+}
+
+static void addOverviewFill(Traffic& traffic, int x, int y, int rows, int pixels) {
+    traffic.push_back({Overview, 0, 0, Overview, y * 4096 + x * 4, 4096, rows, 0, pixels * 4});
+}
+
+// drawOverview: the two margin repaints, the outline and, with a CLUT in use, its line.
+static void addOverlay(Traffic& traffic, const ViewerState& v) {
+    const SDL_Rect& sel = v.selection;
+    const int step = v.moveStep;
+    const int clutStep = clutStepFor(v.viewMode);
+    const ClutMarker& m = v.clutMarker;
+    addRepaint(traffic, {sel.x - step, sel.y - step, sel.w + 2 * step, sel.h + 2 * step});
+    addRepaint(traffic, {m.x - clutStep, m.y - step, 2 * clutStep + 257, 2 * step + 1});
+    addOverviewFill(traffic, sel.x, sel.y, 1, sel.w - 1);
+    addOverviewFill(traffic, sel.x, sel.y + sel.h - 1, 1, sel.w - 1);
+    addOverviewFill(traffic, sel.x, sel.y, sel.h, 1);
+    addOverviewFill(traffic, sel.x + sel.w - 1, sel.y, sel.h, 1);
+    if (v.useClut) addOverviewFill(traffic, m.x, m.y, 1, m.count);
+}
+
+// buildPalette and the blit's index-to-pixel table: the CLUT words (or nothing) into colours,
+// the colours into SDL's palette, the 256-entry table built from it.
+static void addPalette(Traffic& traffic, const ViewerState& v) {
+    const int entries = v.viewMode == ViewMode::Bpp8 ? 256 : 16;
+    traffic.push_back({Vram, 0, 0, Palette, 0, 0, 1, v.useClut ? 2 * entries : 0, 4 * entries});
+    traffic.push_back({Palette, 0, 0, Palette, 1024, 0, 1, 4 * entries, 4 * entries});
+    traffic.push_back({Palette, 1024, 0, Palette, 2048, 0, 1, 1024, 1024});
+}
+
+// renderModeView: the selection expanded into the indexed surface, then that surface into the
+// Mode viewer's window surface at 4 bytes a pixel.
+static void addIndexedView(Traffic& traffic, const ViewerState& v, int windowPitch) {
+    const SDL_Rect& sel = v.selection;
+    const int width = (v.viewMode == ViewMode::Bpp4 ? 4 : 2) * sel.w;
+    traffic.push_back({Vram, sel.y * kVramRowBytes + sel.x * 2, kVramRowBytes, Index, 0, width,
+                       sel.h, 2 * sel.w, width});
+    traffic.push_back({Index, 0, width, Mode, 0, windowPitch, sel.h, width, 4 * width});
+}
+
+// A surface SDL creates is zero-filled: the indexed surface, or a new window surface.
+static void addZeroFill(Traffic& traffic, Area area, int rows, int rowBytes) {
+    traffic.push_back({area, 0, 0, area, 0, rowBytes, rows, 0, rowBytes});
+}
+
+static void addRgb24(Traffic& traffic) {
+    // Pixel 681 ends at byte 2046, so 2047 bytes of each row are read.
+    traffic.push_back({Vram, 0, kVramRowBytes, Rgb24, 0, kRgb24Pitch, kVramHeight,
+                       3 * kRgb24Width + 1, kRgb24Pitch});
+}
+
+static void addWholeImage(Traffic& traffic, ViewMode mode, int windowPitch) {
+    if (mode == ViewMode::Bpp15) {
+        traffic.push_back({Vram, 0, kVramRowBytes, Mode, 0, windowPitch, kVramHeight,
+                           kVramRowBytes, 4 * kVramWidth});
+    } else {
+        traffic.push_back({Rgb24, 0, kRgb24Pitch, Mode, 0, windowPitch, kVramHeight, kRgb24Pitch,
+                           4 * kRgb24Width});
+    }
+}
+
+// updateTitles: two zeroed title buffers and the CLUT text, and SDL's copy of each title.
+static void addTitles(Traffic& traffic, const ViewerState& v) {
+    traffic.push_back({Titles, 0, 0, Titles, 0, 0, 1, 0, 2 * 256 + 128});
+    const int overviewLength = static_cast<int>(std::strlen(SDL_GetWindowTitle(v.overviewWindow)));
+    const int modeLength = static_cast<int>(std::strlen(SDL_GetWindowTitle(v.modeWindow)));
+    traffic.push_back({Titles, 0, 0, Titles, 640, 0, 1, overviewLength + 1, overviewLength + 1});
+    traffic.push_back({Titles, 0, 0, Titles, 832, 0, 1, modeLength + 1, modeLength + 1});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The viewer under test, driven through its own handlers.
+
+struct Bench {
+    ViewerState viewer;
+    bool nextRight = true;  // D and A alternate, so the selection keeps moving
+    BaselineMemory memory;
+};
+
+static SDL_KeyboardEvent keyEvent(Uint32 type, SDL_Keycode sym, Uint16 mod) {
+    SDL_KeyboardEvent key;
+    std::memset(&key, 0, sizeof key);
+    key.type = type;
+    key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    key.windowID = 1;
+    key.keysym.sym = sym;
+    key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    key.keysym.mod = mod;
+    return key;
+}
+
+static void press(ViewerState& v, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    handleKeyDown(v, keyEvent(SDL_KEYDOWN, sym, mod));
+}
+
+static void release(ViewerState& v, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    handleKeyUp(v, keyEvent(SDL_KEYUP, sym, mod));
+}
+
+static SDL_Keycode viewKey(ViewMode mode) {
+    switch (mode) {
+        case ViewMode::Bpp4: return SDLK_1;
+        case ViewMode::Bpp8: return SDLK_2;
+        case ViewMode::Bpp15: return SDLK_9;
+        case ViewMode::Bpp24: break;
+    }
+    return SDLK_0;
+}
+
+static void enterView(ViewerState& v, ViewMode mode, bool clut) {
+    release(v, viewKey(mode), clut ? KMOD_LSHIFT : KMOD_NONE);
+}
+
+static int modeWindowPitch(ViewerState& v) {
+    SDL_Surface* surface = SDL_GetWindowSurface(v.modeWindow);
+    return surface ? surface->pitch : 0;
+}
+
+static bool viewerHealthy(const ViewerState& v) { return v.running && v.failure.empty(); }
+
+struct Case {
+    std::string name;
+    double goal;  // largest ratio to the baseline that meets the goal; 0 when there is none
+    bool allocationFree;
+    std::function<void(Bench&)> prepare;     // brings the viewer into the case's view
+    std::function<void(Bench&)> beforeEach;  // untimed step before each operation, or empty
+    std::function<bool(Bench&)> operation;
+    std::function<Traffic(Bench&)> traffic;  // what the operation has to move
+};
+
+static Traffic loadTraffic(Bench& b) {
+    ViewerState& v = b.viewer;
+    Traffic t;
+    t.push_back({File, 0, 0, Vram, 0, 0, 1, kVramBytes, kVramBytes});  // the read from the cache
+    t.push_back({Vram, 0, kVramRowBytes, Overview, 0, 4096, kVramHeight, kVramRowBytes,
+                 4 * kVramWidth});
+    addOverlay(t, v);
+    addRgb24(t);
+    if (isIndexedView(v.viewMode)) {
+        addPalette(t, v);
+        addIndexedView(t, v, modeWindowPitch(v));
+    } else {
+        addWholeImage(t, v.viewMode, modeWindowPitch(v));
+    }
+    return t;
+}
+
+static Traffic pressTraffic(Bench& b) {
+    Traffic t;
+    addOverlay(t, b.viewer);
+    addPalette(t, b.viewer);
+    addIndexedView(t, b.viewer, modeWindowPitch(b.viewer));
+    return t;
+}
+
+static Traffic shiftPressTraffic(Bench& b) {
+    Traffic t = pressTraffic(b);
+    const SDL_Point size = modeViewSize(b.viewer.viewMode, b.viewer.selection);
+    addZeroFill(t, Index, size.y, size.x);
+    return t;
+}
+
+static Traffic switchTraffic(Bench& b) {
+    ViewerState& v = b.viewer;
+    Traffic t;
+    const SDL_Point size = modeViewSize(v.viewMode, v.selection);
+    const int pitch = modeWindowPitch(v);
+    addZeroFill(t, Mode, size.y, pitch);  // the resized window's new surface
+    if (isIndexedView(v.viewMode)) {
+        addZeroFill(t, Index, size.y, size.x);
+        addPalette(t, v);
+        addOverlay(t, v);
+        addIndexedView(t, v, pitch);
+    } else {
+        addWholeImage(t, v.viewMode, pitch);
+        if (v.viewMode == ViewMode::Bpp15) addOverlay(t, v);  // left an indexed view: CLUT erased
+    }
+    addTitles(t, v);
+    return t;
+}
+
+static const char* viewName(ViewMode mode) {
+    switch (mode) {
+        case ViewMode::Bpp4: return "4bpp";
+        case ViewMode::Bpp8: return "8bpp";
+        case ViewMode::Bpp15: return "15bpp";
+        case ViewMode::Bpp24: break;
+    }
+    return "24bpp";
+}
+
+static std::vector<Case> makeCases() {
+    std::vector<Case> cases;
+    const ViewMode views[] = {ViewMode::Bpp4, ViewMode::Bpp8, ViewMode::Bpp15, ViewMode::Bpp24};
+
+    for (ViewMode mode : views) {
+        cases.push_back({std::string("load cycle ") + viewName(mode), 3.0, false,
+                         [mode](Bench& b) { enterView(b.viewer, mode, false); }, nullptr,
+                         [](Bench& b) { return reloadDump(b.viewer); }, loadTraffic});
+    }
+
+    auto rgb24Traffic = [](Bench&) {
+        Traffic t;
+        addRgb24(t);
+        return t;
+    };
+    cases.push_back({"convertRgb24", 1.5, false, nullptr, nullptr,
+                     [](Bench& b) {
+                         SDL_FreeSurface(b.viewer.rgb24Surface);
+                         b.viewer.rgb24Surface = nullptr;
+                         return convertRgb24(b.viewer);
+                     },
+                     rgb24Traffic});
+    cases.push_back({"convertRgb24Pixels", 1.5, true, nullptr, nullptr,
+                     [](Bench& b) {
+                         convertRgb24Pixels(b.viewer.vramBuffer, b.viewer.rgb24Buffer);
+                         benchmark::DoNotOptimize(b.viewer.rgb24Buffer);
+                         benchmark::ClobberMemory();
+                         return true;
+                     },
+                     rgb24Traffic});
+
+    for (ViewMode mode : {ViewMode::Bpp8, ViewMode::Bpp4}) {
+        for (bool clut : {false, true}) {
+            cases.push_back({std::string("press D/A ") + viewName(mode) + (clut ? " clut" : " gray"),
+                             mode == ViewMode::Bpp8 ? 2.0 : 3.0, true,
+                             [mode, clut](Bench& b) { enterView(b.viewer, mode, clut); }, nullptr,
+                             [](Bench& b) {
+                                 press(b.viewer, b.nextRight ? SDLK_d : SDLK_a);
+                                 b.nextRight = !b.nextRight;
+                                 return viewerHealthy(b.viewer);
+                             },
+                             pressTraffic});
+        }
+    }
+    for (ViewMode mode : {ViewMode::Bpp8, ViewMode::Bpp4}) {
+        cases.push_back({std::string("press Shift ") + viewName(mode), 0.0, false,
+                         [mode](Bench& b) { enterView(b.viewer, mode, false); }, nullptr,
+                         [](Bench& b) {
+                             press(b.viewer, SDLK_LSHIFT, KMOD_LSHIFT);
+                             return viewerHealthy(b.viewer);
+                         },
+                         shiftPressTraffic});
+    }
+
+    // The switches run round 1, 2, 9, 0: each is timed from the view before it in that round.
+    const ViewMode from[] = {ViewMode::Bpp24, ViewMode::Bpp4, ViewMode::Bpp8, ViewMode::Bpp15};
+    for (int i = 0; i < 4; ++i) {
+        const ViewMode target = views[i], previous = from[i];
+        cases.push_back({std::string("switch ") + viewName(previous) + " -> " + viewName(target),
+                         0.0, false, [previous](Bench& b) { enterView(b.viewer, previous, false); },
+                         [previous](Bench& b) { enterView(b.viewer, previous, false); },
+                         [target](Bench& b) {
+                             enterView(b.viewer, target, false);
+                             return viewerHealthy(b.viewer);
+                         },
+                         switchTraffic});
+    }
+
+    cases.push_back({"updateTitles", 0.0, false,
+                     [](Bench& b) { enterView(b.viewer, ViewMode::Bpp8, true); }, nullptr,
+                     [](Bench& b) {
+                         updateTitles(b.viewer);
+                         return true;
+                     },
+                     [](Bench& b) {
+                         Traffic t;
+                         addTitles(t, b.viewer);
+                         return t;
+                     }});
+    return cases;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Allocation counts, taken apart from the timing.
+
+struct CaseFigures {
+    Traffic traffic;
+    double allocsTotal = 0;  // per operation
+    double allocsSdl = 0;
+    double medianNs = 0;
+    double baselineNs = 0;
+};
+
+constexpr int kCountedOperations = 16;
+
+static CaseFigures measureCase(const Case& c, Bench& b) {
+    CaseFigures figures;
+    if (c.prepare) c.prepare(b);
+    // One operation first: the blits' lookup tables are built on first use.
+    if (c.beforeEach) c.beforeEach(b);
+    c.operation(b);
+    figures.traffic = c.traffic(b);
+    unsigned long total = 0, sdl = 0;
+    for (int i = 0; i < kCountedOperations; ++i) {
+        if (c.beforeEach) c.beforeEach(b);
+        const AllocationCounts before = allocationCounts();
+        c.operation(b);
+        const AllocationCounts after = allocationCounts();
+        total += after.total - before.total;
+        sdl += after.sdl - before.sdl;
+    }
+    figures.allocsTotal = static_cast<double>(total) / kCountedOperations;
+    figures.allocsSdl = static_cast<double>(sdl) / kCountedOperations;
+    return figures;
+}
+
+// Counts for the parts of a reload, to tell what the load cycle allocates: the reopened file,
+// and the two surface records laid over the buffers.
+struct LoadBreakdown {
+    double openClose;
+    double surfaceRecords;
+};
+
+static LoadBreakdown measureLoadParts(Bench& b) {
+    ViewerState& v = b.viewer;
+    LoadBreakdown parts = {0, 0};
+    for (int i = 0; i < kCountedOperations; ++i) {
+        AllocationCounts before = allocationCounts();
+        std::FILE* file = openDumpFile(v.inputPath.c_str());
+        if (file) std::fclose(file);
+        parts.openClose += allocationCounts().total - before.total;
+    }
+    for (int i = 0; i < kCountedOperations; ++i) {
+        AllocationCounts before = allocationCounts();
+        SDL_Surface* vram = SDL_CreateRGBSurfaceFrom(v.vramBuffer, kVramWidth, kVramHeight, 16,
+                                                     kVramRowBytes, 0x001F, 0x03E0, 0x7C00, 0);
+        SDL_Surface* rgb24 = SDL_CreateRGBSurfaceFrom(v.rgb24Buffer, kRgb24Width, kVramHeight, 32,
+                                                      kRgb24Pitch, 0x000000FF, 0x0000FF00,
+                                                      0x00FF0000, 0);
+        parts.surfaceRecords += allocationCounts().total - before.total;
+        SDL_FreeSurface(vram);
+        SDL_FreeSurface(rgb24);
+    }
+    parts.openClose /= kCountedOperations;
+    parts.surfaceRecords /= kCountedOperations;
+    return parts;
+}
+
+// Every press without Shift in every view should allocate nothing. Returns how many
+// (view, key) pairs allocated and prints the table of counts per press.
+static int sweepPressAllocations(Bench& b) {
+    struct Key {
+        const char* name;
+        SDL_Keycode sym;
+        Uint16 mod;
+    };
+    const Key keys[] = {
+        {"A", SDLK_a, 0},          {"D", SDLK_d, 0},          {"W", SDLK_w, 0},
+        {"S", SDLK_s, 0},          {"Ctrl+D", SDLK_d, KMOD_LCTRL}, {"Up", SDLK_UP, 0},
+        {"Down", SDLK_DOWN, 0},    {"Left", SDLK_LEFT, 0},    {"Right", SDLK_RIGHT, 0},
+        {"Backquote", SDLK_BACKQUOTE, 0}, {"Enter", SDLK_RETURN, 0},
+        {"Ctrl", SDLK_LCTRL, KMOD_LCTRL}, {"X (unbound)", SDLK_x, 0},
+    };
+    struct View {
+        const char* name;
+        ViewMode mode;
+        bool clut;
+    };
+    const View views[] = {{"4bpp gray", ViewMode::Bpp4, false}, {"4bpp clut", ViewMode::Bpp4, true},
+                          {"8bpp gray", ViewMode::Bpp8, false}, {"8bpp clut", ViewMode::Bpp8, true},
+                          {"15bpp", ViewMode::Bpp15, false},    {"24bpp", ViewMode::Bpp24, false}};
+    std::printf("\nAllocations per press without Shift (presses of each key, once the view is up):\n");
+    std::printf("| %-11s |", "key");
+    for (const View& view : views) std::printf(" %-9s |", view.name);
+    std::printf("\n|-------------|");
+    for (size_t i = 0; i < sizeof views / sizeof views[0]; ++i) std::printf("-----------|");
+    std::printf("\n");
+    int allocating = 0;
+    for (const Key& key : keys) {
+        std::printf("| %-11s |", key.name);
+        for (const View& view : views) {
+            enterView(b.viewer, view.mode, view.clut);
+            press(b.viewer, key.sym, key.mod);
+            const AllocationCounts before = allocationCounts();
+            for (int i = 0; i < kCountedOperations; ++i) press(b.viewer, key.sym, key.mod);
+            const AllocationCounts after = allocationCounts();
+            const double perPress =
+                static_cast<double>(after.total - before.total) / kCountedOperations;
+            const double sdlPerPress = static_cast<double>(after.sdl - before.sdl) / kCountedOperations;
+            if (perPress > 0) ++allocating;
+            char cell[32];
+            std::snprintf(cell, sizeof cell, "%g (%g)", perPress, sdlPerPress);
+            std::printf(" %-9s |", cell);
+        }
+        std::printf("\n");
+    }
+    // Back to the step of a plain press for anything that runs after.
+    press(b.viewer, SDLK_x);
+    return allocating;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timing and the table.
+
+static void timeCase(benchmark::State& state, const Case& c, Bench& b) {
+    if (c.prepare) c.prepare(b);
+    for (auto _ : state) {
+        if (c.beforeEach) {
+            state.PauseTiming();
+            c.beforeEach(b);
+            state.ResumeTiming();
+        }
+        if (!c.operation(b)) {
+            state.SkipWithError(("the viewer failed: " + b.viewer.failure).c_str());
+            break;
+        }
+    }
+}
+
+static void timeBaseline(benchmark::State& state, const Traffic& traffic, Bench& b) {
+    for (auto _ : state) moveBytes(traffic, b.memory);
+    state.SetBytesProcessed(state.iterations() * trafficBytes(traffic));
+}
+
+// Google Benchmark hands its results to a reporter object; this one also keeps each median.
+struct MedianReporter : benchmark::ConsoleReporter {
+    explicit MedianReporter(std::map<std::string, double>& medians) : medians(medians) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+            if (run.error_occurred) continue;
+            medians[run.run_name.function_name] =
+                run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double>& medians;
+};
+
+static std::string baselineName(const std::string& name) { return name + " [baseline]"; }
+
+static void printTable(const std::vector<Case>& cases, const std::vector<CaseFigures>& figures,
+                       const LoadBreakdown& load, int repetitions) {
+    std::printf("\nMedians of %d repetitions; ratio = case / baseline moving the same bytes.\n",
+                repetitions);
+    std::printf("Allocations are per operation: all heap allocations (of which SDL's).%s\n\n",
+                countsEveryAllocation() ? "" : " Only SDL's could be counted in this build.");
+    std::printf("| %-22s | %6s | %5s | %-4s | %10s | %11s | %8s | %-13s |\n", "case", "ratio",
+                "goal", "met", "case us", "baseline us", "MB moved", "allocs (SDL)");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(24, '-').c_str(),
+                std::string(8, '-').c_str(), std::string(7, '-').c_str(),
+                std::string(6, '-').c_str(), std::string(12, '-').c_str(),
+                std::string(13, '-').c_str(), std::string(10, '-').c_str(),
+                std::string(15, '-').c_str());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const CaseFigures& f = figures[i];
+        const double ratio = f.baselineNs > 0 ? f.medianNs / f.baselineNs : 0;
+        const bool allocationsMet = !c.allocationFree || f.allocsTotal == 0;
+        char goal[16] = "-";
+        const char* met = allocationsMet ? "-" : "no";
+        if (c.goal > 0) {
+            std::snprintf(goal, sizeof goal, "%.1fx", c.goal);
+            met = ratio <= c.goal && allocationsMet ? "yes" : "no";
+        }
+        char allocs[32];
+        std::snprintf(allocs, sizeof allocs, "%g (%g)", f.allocsTotal, f.allocsSdl);
+        std::printf("| %-22s | %5.2fx | %5s | %-4s | %10.2f | %11.2f | %8.2f | %-13s |\n",
+                    c.name.c_str(), ratio, goal, met, f.medianNs / 1000, f.baselineNs / 1000,
+                    trafficBytes(f.traffic) / 1e6, allocs);
+    }
+    std::printf("\nA reload's own allocations, for comparison: reopening and closing the dump %g, "
+                "creating the two surface records over the buffers %g.\n",
+                load.openClose, load.surfaceRecords);
+}
+
+int main(int argc, char** argv) {
+    // Before anything reaches SDL, so every allocation of SDL's goes through the counter.
+    installSdlAllocationCounter();
+    // Window surfaces from the offscreen driver: no X server in the figures.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+
+    // Defaults that the command line can override: medians over interleaved repetitions.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitionsFlag[] = "--benchmark_repetitions=9";
+    char interleaveFlag[] = "--benchmark_enable_random_interleaving=true";
+    char aggregatesFlag[] = "--benchmark_report_aggregates_only=true";
+    char minTimeFlag[] = "--benchmark_min_time=0.1";
+    args.insert(args.begin() + 1, {repetitionsFlag, interleaveFlag, aggregatesFlag, minTimeFlag});
+    int benchArgc = static_cast<int>(args.size());
+    // Read before Initialize takes the flags out; the last one given counts, as there.
+    int repetitions = 0;
+    for (int i = 1; i < benchArgc; ++i) {
+        if (std::strncmp(args[i], "--benchmark_repetitions=", 24) == 0) {
+            repetitions = std::atoi(args[i] + 24);
+        }
+    }
+    args.push_back(nullptr);
+    benchmark::Initialize(&benchArgc, args.data());
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 2;
+
+    char dir[] = "/tmp/vramview-bench-XXXXXX";
+    if (!mkdtemp(dir)) {
+        std::perror("vramview_bench: mkdtemp");
+        return 1;
+    }
+    const std::string dumpPath = std::string(dir) + "/vram.bin";
+    if (!writeFileBytes(dumpPath, makeDemoVram())) {
+        std::fprintf(stderr, "vramview_bench: cannot write %s\n", dumpPath.c_str());
+        return 1;
+    }
+
+    Bench b;
+    b.memory = makeBaselineMemory();
+    char program[] = "vramview";
+    std::vector<char> pathArg(dumpPath.begin(), dumpPath.end());
+    pathArg.push_back('\0');
+    char* viewerArgv[] = {program, pathArg.data(), nullptr};
+    int exitCode = 0;
+    if (!startViewer(b.viewer, 2, viewerArgv, exitCode)) {
+        std::fprintf(stderr, "vramview_bench: the viewer did not start: %s\n",
+                     b.viewer.failure.c_str());
+        teardownViewer(b.viewer);
+        return 1;
+    }
+    // The largest selection, made in the 15 BPP view; D and A then only move it.
+    for (int i = 0; i < kLargestW / 8; ++i) press(b.viewer, SDLK_d, KMOD_LSHIFT);
+    for (int i = 0; i < kLargestH / 8; ++i) press(b.viewer, SDLK_s, KMOD_LSHIFT);
+    press(b.viewer, SDLK_a);
+    if (b.viewer.selection.w != kLargestW || b.viewer.selection.h != kLargestH) {
+        std::fprintf(stderr, "vramview_bench: selection is %dx%d, not %dx%d\n",
+                     b.viewer.selection.w, b.viewer.selection.h, kLargestW, kLargestH);
+        teardownViewer(b.viewer);
+        return 1;
+    }
+
+    const std::vector<Case> cases = makeCases();
+    std::vector<CaseFigures> figures;
+    for (const Case& c : cases) figures.push_back(measureCase(c, b));
+    const LoadBreakdown load = measureLoadParts(b);
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case* c = &cases[i];
+        const Traffic* traffic = &figures[i].traffic;
+        benchmark::RegisterBenchmark(c->name.c_str(), [c, &b](benchmark::State& state) {
+            timeCase(state, *c, b);
+        })->UseRealTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(baselineName(c->name).c_str(),
+                                     [traffic, &b](benchmark::State& state) {
+                                         timeBaseline(state, *traffic, b);
+                                     })
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
+
+    std::map<std::string, double> medians;
+    MedianReporter reporter(medians);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        figures[i].medianNs = medians[cases[i].name];
+        figures[i].baselineNs = medians[baselineName(cases[i].name)];
+    }
+    printTable(cases, figures, load, repetitions);
+    const int allocatingPresses = sweepPressAllocations(b);
+    std::printf("%d of the (key, view) pairs above allocate on a press without Shift.\n",
+                allocatingPresses);
+
+    teardownViewer(b.viewer);
+    unlink(dumpPath.c_str());
+    rmdir(dir);
+    return 0;
+}
