@@ -126,6 +126,22 @@ PassResult tap(ViewerState& state, SDL_Keycode sym, Uint16 mod) {
     return release(state, sym, mod);
 }
 
+void runKeySteps(ViewerState& state, const std::vector<KeyStep>& steps) {
+    for (const KeyStep& step : steps) {
+        for (int i = 0; i < step.times; ++i) {
+            const Uint8 repeat = i > 0 && step.act == KeyAct::Press ? 1 : 0;
+            if (step.act != KeyAct::Release) {
+                ASSERT_EQ(press(state, step.key, step.mod, repeat), PassResult::Continue)
+                    << "press of " << SDL_GetKeyName(step.key);
+            }
+            if (step.act != KeyAct::Press) {
+                ASSERT_EQ(release(state, step.key, step.mod), PassResult::Continue)
+                    << "release of " << SDL_GetKeyName(step.key);
+            }
+        }
+    }
+}
+
 std::string titleOf(SDL_Window* window) {
     return window ? SDL_GetWindowTitle(window) : "<no window>";
 }
@@ -247,6 +263,19 @@ Image referenceIndexed(const std::vector<Uint8>& vram, bool eightBit, const SDL_
         }
     }
     return image;
+}
+
+Image referenceModeView(const std::vector<Uint8>& vram, ViewMode view, bool useClut,
+                        bool grayReversed, const SDL_Rect& selection, int clutX, int clutY) {
+    switch (view) {
+        case ViewMode::Bpp15: return referenceWhole15(vram);
+        case ViewMode::Bpp24: return referenceRgb24(vram);
+        case ViewMode::Bpp4:
+        case ViewMode::Bpp8: break;
+    }
+    const bool eightBit = view == ViewMode::Bpp8;
+    return referenceIndexed(vram, eightBit, selection,
+                            referencePalette(vram, eightBit, useClut, grayReversed, clutX, clutY));
 }
 
 Image referenceOverview(const std::vector<Uint8>& vram, const SDL_Rect& selection, int clutX,

@@ -50,6 +50,27 @@ PassResult release(ViewerState& state, SDL_Keycode sym, Uint16 mod = KMOD_NONE);
 // Press then release with the same modifiers; returns the release's result.
 PassResult tap(ViewerState& state, SDL_Keycode sym, Uint16 mod = KMOD_NONE);
 
+// One step of a key sequence: a press, a release, or a press and release, repeated `times`.
+// Repeats of a press after the first carry SDL's repeat flag, as a held key's do.
+enum class KeyAct { Press, Release, Tap };
+struct KeyStep {
+    KeyAct act;
+    SDL_Keycode key;
+    Uint16 mod;
+    int times;
+};
+inline KeyStep Press(SDL_Keycode key, Uint16 mod = KMOD_NONE, int times = 1) {
+    return {KeyAct::Press, key, mod, times};
+}
+inline KeyStep Release(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+    return {KeyAct::Release, key, mod, 1};
+}
+inline KeyStep Tap(SDL_Keycode key, Uint16 mod = KMOD_NONE, int times = 1) {
+    return {KeyAct::Tap, key, mod, times};
+}
+// Runs the steps through the event loop; every pass must go on (no stop, no reload).
+void runKeySteps(ViewerState& state, const std::vector<KeyStep>& steps);
+
 std::string titleOf(SDL_Window* window);
 SDL_Point windowSize(SDL_Window* window);
 
@@ -63,6 +84,11 @@ struct Image {
 };
 
 Image blankImage(int w, int h);
+
+// What the Mode viewer should show in a view, from the fixture and the expected selection and
+// CLUT position.
+Image referenceModeView(const std::vector<Uint8>& vram, ViewMode view, bool useClut,
+                        bool grayReversed, const SDL_Rect& selection, int clutX, int clutY);
 
 // What a window shows: its current surface read as 0xRRGGBB, through its own format and pitch.
 Image readWindow(SDL_Window* window);

@@ -1,0 +1,110 @@
+// What the Mode viewer and the overview show in each of the four views, reached through key
+// releases, right after the switch and again after a reload of different data.
+#include "viewer_harness.h"
+
+namespace {
+
+struct ViewCase {
+    const char* name;
+    std::vector<KeyStep> steps;
+    ViewMode view;
+    bool useClut;
+    bool grayReversed;
+    SDL_Rect selection;
+    int clutX, clutY;
+    int modeWidth, modeHeight;
+};
+
+void PrintTo(const ViewCase& c, std::ostream* out) { *out << c.name; }
+
+class ViewRenderingTest : public ViewerTest, public ::testing::WithParamInterface<ViewCase> {
+protected:
+    // Both windows against the references for the image, the view and the marks.
+    void expectWindowsShow(const ViewerState& s, const std::vector<Uint8>& image,
+                           const std::string& when) {
+        const ViewCase& c = GetParam();
+        EXPECT_EQ(s.viewMode, c.view) << when;
+        EXPECT_EQ(s.useClut, c.useClut) << when;
+        EXPECT_EQ(s.grayReversed, c.grayReversed) << when;
+        EXPECT_EQ(s.selection.x, c.selection.x) << when;
+        EXPECT_EQ(s.selection.y, c.selection.y) << when;
+        EXPECT_EQ(s.selection.w, c.selection.w) << when;
+        EXPECT_EQ(s.selection.h, c.selection.h) << when;
+        EXPECT_EQ(s.clutMarker.x, c.clutX) << when;
+        EXPECT_EQ(s.clutMarker.y, c.clutY) << when;
+        SDL_Point size = windowSize(s.modeWindow);
+        EXPECT_EQ(size.x, c.modeWidth) << when;
+        EXPECT_EQ(size.y, c.modeHeight) << when;
+        expectSameImage(readWindow(s.modeWindow),
+                        referenceModeView(image, c.view, c.useClut, c.grayReversed, c.selection,
+                                          c.clutX, c.clutY),
+                        "Mode viewer " + when);
+        const int lineLength = c.useClut ? (c.view == ViewMode::Bpp8 ? 256 : 16) : 0;
+        expectSameImage(readWindow(s.overviewWindow),
+                        referenceOverview(image, c.selection, c.clutX, c.clutY, lineLength),
+                        "overview " + when);
+    }
+};
+
+TEST_P(ViewRenderingTest, ModeViewerShowsTheViewAfterTheSwitchAndAfterAReload) {
+    const std::vector<Uint8> first = makeNoiseVram(71), second = makeNoiseVram(72);
+    writeDump("vram.bin", first);
+    ViewerState s;
+    int code = 99;
+    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    runKeySteps(s, GetParam().steps);
+    expectWindowsShow(s, first, "after the keys");
+
+    writeDump("vram.bin", second);
+    ASSERT_EQ(release(s, SDLK_RETURN), PassResult::Reload);
+    ASSERT_TRUE(reloadDump(s)) << s.failure;
+    expectWindowsShow(s, second, "after the reload");
+    EXPECT_EQ(passWith(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
+    teardownViewer(s);
+}
+
+const SDL_Rect kInitial = {384, 192, 256, 128};
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, ViewRenderingTest,
+    ::testing::Values(
+        ViewCase{"four_bpp_grayscale", {Tap(SDLK_1)}, ViewMode::Bpp4, false, false, kInitial,
+                 384, 192, 1024, 128},
+        ViewCase{"four_bpp_reversed_grayscale", {Tap(SDLK_1), Tap(SDLK_BACKQUOTE)},
+                 ViewMode::Bpp4, false, true, kInitial, 384, 192, 1024, 128},
+        ViewCase{"four_bpp_clut",
+                 {Tap(SDLK_1, KMOD_LSHIFT), Tap(SDLK_DOWN, KMOD_NONE, 3),
+                  Tap(SDLK_RIGHT, KMOD_NONE, 2)},
+                 ViewMode::Bpp4, true, false, kInitial, 416, 216, 1024, 128},
+        // The widest selection against the last word of VRAM, the CLUT at the last one of a row.
+        ViewCase{"four_bpp_clut_widest_at_the_bottom_right",
+                 {Press(SDLK_d, KMOD_LSHIFT, 16), Press(SDLK_d, KMOD_NONE, 40),
+                  Press(SDLK_s, KMOD_NONE, 30), Tap(SDLK_1, KMOD_LSHIFT),
+                  Press(SDLK_RIGHT, KMOD_NONE, 50), Press(SDLK_DOWN, KMOD_NONE, 50)},
+                 ViewMode::Bpp4, true, false, SDL_Rect{640, 384, 384, 128}, 1008, 511, 1536, 128},
+        ViewCase{"eight_bpp_grayscale", {Tap(SDLK_2)}, ViewMode::Bpp8, false, false, kInitial,
+                 256, 192, 512, 128},
+        ViewCase{"eight_bpp_reversed_grayscale", {Tap(SDLK_2), Tap(SDLK_BACKQUOTE)},
+                 ViewMode::Bpp8, false, true, kInitial, 256, 192, 512, 128},
+        ViewCase{"eight_bpp_clut",
+                 {Tap(SDLK_2, KMOD_RSHIFT), Tap(SDLK_RIGHT), Tap(SDLK_UP, KMOD_NONE, 2)},
+                 ViewMode::Bpp8, true, false, kInitial, 512, 176, 512, 128},
+        // Shift+S remakes the surface on every press; Ctrl+W then moves by one row.
+        ViewCase{"eight_bpp_tallest",
+                 {Tap(SDLK_2), Press(SDLK_s, KMOD_LSHIFT, 50), Press(SDLK_w, KMOD_LCTRL, 3)},
+                 ViewMode::Bpp8, false, false, SDL_Rect{384, 5, 256, 504}, 256, 192, 512, 504},
+        ViewCase{"eight_bpp_clut_after_a_4bpp_marker_at_1008",
+                 {Tap(SDLK_1, KMOD_LSHIFT), Press(SDLK_RIGHT, KMOD_NONE, 50),
+                  Tap(SDLK_2, KMOD_LSHIFT)},
+                 ViewMode::Bpp8, true, false, kInitial, 768, 192, 512, 128},
+        ViewCase{"fifteen_bpp_back_from_a_clut_view", {Tap(SDLK_1, KMOD_LSHIFT), Tap(SDLK_9)},
+                 ViewMode::Bpp15, false, false, kInitial, 384, 192, 1024, 512},
+        ViewCase{"twenty_four_bpp", {Tap(SDLK_0)}, ViewMode::Bpp24, false, false, kInitial, 384,
+                 192, 682, 512},
+        ViewCase{"twenty_four_bpp_from_an_8bpp_clut_view", {Tap(SDLK_2, KMOD_LSHIFT), Tap(SDLK_0)},
+                 ViewMode::Bpp24, false, false, kInitial, 256, 192, 682, 512},
+        ViewCase{"fifteen_bpp_from_24bpp", {Tap(SDLK_0), Tap(SDLK_9)}, ViewMode::Bpp15, false,
+                 false, kInitial, 384, 192, 1024, 512}),
+    [](const ::testing::TestParamInfo<ViewCase>& info) { return info.param.name; });
+
+}  // namespace
