@@ -1,0 +1,236 @@
+// libFuzzer target for the load path: the input's bytes become the dump file, which is then
+// loaded in each of the four views (both grayscale ramps and the CLUT palette in the indexed
+// views) by the viewer itself, on SDL's offscreen video driver, with key presses of the input's
+// choosing in between. Every rule that must hold after an event or a load is checked, and a
+// broken one stops the run with the rule's text.
+#include "core/input.h"
+#include "core/viewer.h"
+#include "fuzz_input.h"
+#include "view_invariants.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// libFuzzer calls the target once per input in one process, so the viewer, its temporary
+// dump path and the expected image live from the first call to exit.
+struct FuzzSession {
+    ViewerState state;
+    std::string dir;
+    std::string path;
+    // The image the viewer must hold: a load replaces only the part the file supplies.
+    std::vector<Uint8> expectedVram;
+};
+
+FuzzSession* session = nullptr;
+
+[[noreturn]] void violated(const std::string& what) {
+    std::fprintf(stderr, "fuzz_load: %s\n", what.c_str());
+    std::fflush(stderr);
+    __builtin_trap();
+}
+
+void check(const char* after) {
+    std::string why;
+    if (!checkViewerInvariants(session->state, why)) violated(std::string(after) + ": " + why);
+    if (!session->state.running) violated(std::string(after) + ": the viewer stopped");
+}
+
+void writeDumpFile(const Uint8* bytes, size_t size) {
+    std::FILE* file = std::fopen(session->path.c_str(), "wb");
+    if (!file) violated("cannot write " + session->path);
+    if (size != 0 && std::fwrite(bytes, 1, size, file) != size) violated("short write");
+    if (std::fclose(file) != 0) violated("cannot close " + session->path);
+}
+
+// The reader's rules, written out here: a five-byte magic moves the image to its offset, and the
+// file's bytes from there (at most 1 MiB) replace the start of the image.
+void expectLoadOf(const Uint8* bytes, size_t size) {
+    size_t offset = 0;
+    if (size >= 5 && std::memcmp(bytes, "ePSXe", 5) == 0) offset = 2569183;
+    if (size >= 5 && std::memcmp(bytes, "NO$PS", 5) == 0) offset = 2658416;
+    if (size <= offset) return;
+    size_t length = size - offset < 1048576 ? size - offset : 1048576;
+    std::memcpy(session->expectedVram.data(), bytes + offset, length);
+}
+
+// The palette and the first and last rows of the shown indexed surface, from the expected image
+// by the rules of the indexed views: a CLUT of 5-bit components times 8, or a ramp of step 16
+// (4 BPP) or 1 (8 BPP) from black, or from 255 down when reversed; indices taken from the low
+// bits of each byte first.
+void checkIndexedView(const char* view) {
+    const ViewerState& state = session->state;
+    const bool four = state.viewMode == ViewMode::Bpp4;
+    const SDL_Surface* surface = four ? state.index4Surface : state.index8Surface;
+    const Uint8* vram = session->expectedVram.data();
+    const int entries = four ? 16 : 256;
+    const SDL_Color* colors = surface->format->palette->colors;
+    for (int i = 0; i < entries; ++i) {
+        int r, g, b;
+        if (state.useClut) {
+            const size_t at = (static_cast<size_t>(state.clutMarker.y) * 1024 + state.clutMarker.x + i) * 2;
+            const int word = vram[at] | vram[at + 1] << 8;
+            r = (word & 31) * 8;
+            g = (word >> 5 & 31) * 8;
+            b = (word >> 10 & 31) * 8;
+        } else {
+            const int step = four ? 16 : 1;
+            r = g = b = state.grayReversed ? 255 - i * step : i * step;
+        }
+        if (colors[i].r != r || colors[i].g != g || colors[i].b != b)
+            violated(std::string("palette entry ") + std::to_string(i) + " in " + view);
+    }
+    const SDL_Rect& sel = state.selection;
+    for (int row : {0, sel.h - 1}) {
+        const Uint8* words = vram + (static_cast<size_t>(sel.y) + row) * 2048 + sel.x * 2;
+        const Uint8* pixels = static_cast<const Uint8*>(surface->pixels) + row * surface->pitch;
+        for (int i = 0; i < 2 * sel.w; ++i) {
+            const Uint8 byte = words[i];
+            const bool same = four ? pixels[2 * i] == (byte & 15) && pixels[2 * i + 1] == byte >> 4
+                                   : pixels[i] == byte;
+            if (!same) violated(std::string("row ") + std::to_string(row) + " decoded in " + view);
+        }
+    }
+}
+
+void reloadAndCheck(const char* view) {
+    ViewerState& state = session->state;
+    if (!reloadDump(state)) violated(std::string("reload in ") + view + ": " + state.failure);
+    check(view);
+    if (std::memcmp(state.vramBuffer, session->expectedVram.data(), 1048576) != 0)
+        violated(std::string("the image loaded in ") + view + " is not the file's");
+    // The 24-bit view is rebuilt by every load: its first and last pixels against the image.
+    const Uint8* vram = state.vramBuffer;
+    const Uint8* rgb = state.rgb24Buffer;
+    const size_t lastRow = 511 * 2048, lastPixel = (682 * 511 + 681) * 4;
+    if (std::memcmp(rgb, vram, 3) != 0 ||
+        std::memcmp(rgb + lastPixel, vram + lastRow + 3 * 681, 3) != 0)
+        violated(std::string("the 24-bit view does not follow the image in ") + view);
+    if (isIndexedView(state.viewMode)) checkIndexedView(view);
+}
+
+SDL_KeyboardEvent keyEvent(Uint32 type, SDL_Keycode sym, Uint16 mod) {
+    SDL_KeyboardEvent key;
+    std::memset(&key, 0, sizeof key);
+    key.type = type;
+    key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    key.keysym.sym = sym;
+    key.keysym.mod = mod;
+    return key;
+}
+
+void press(SDL_Keycode sym, Uint16 mod, const char* what) {
+    handleKeyDown(session->state, keyEvent(SDL_KEYDOWN, sym, mod));
+    check(what);
+}
+
+void release(SDL_Keycode sym, Uint16 mod, const char* what) {
+    if (handleKeyUp(session->state, keyEvent(SDL_KEYUP, sym, mod))) violated("a reload request");
+    check(what);
+}
+
+// Presses of the input's key groups that belong to view slot `slot`.
+void pressKeyGroups(const FuzzInput& input, size_t slot, size_t slots) {
+    for (size_t g = slot; g < input.keyGroupCount; g += slots) {
+        KeyGroup group = decodeKeyGroup(input.keyGroups[g]);
+        for (int i = 0; i < group.presses; ++i) press(group.sym, group.mod, "a key group press");
+    }
+}
+
+// Back to the state of start-up, so that each input is replayed from the same place: the view,
+// the flags, the steps, the selection and the marker as they start.
+void resetViewer() {
+    ViewerState& state = session->state;
+    release(SDLK_9, KMOD_NONE, "the switch back to 15 BPP");
+    state.selection = {384, 192, 256, 128};
+    state.clutMarker = {384, 192, 0};
+    state.useClut = false;
+    state.grayReversed = false;
+    state.moveStep = 0;
+    state.clutStep = 16;
+}
+
+void closeSession() {
+    if (!session) return;
+    teardownViewer(session->state);
+    unlink(session->path.c_str());
+    rmdir(session->dir.c_str());
+    delete session;
+    session = nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Plain window surfaces: otherwise SDL backs them with a GL texture, whose driver costs time
+    // on every resize and leaves allocations behind at exit that are none of the viewer's.
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    session = new FuzzSession;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vramview-fuzz-XXXXXX";
+    std::vector<char> dir(pattern.begin(), pattern.end());
+    dir.push_back('\0');
+    if (!mkdtemp(dir.data())) violated("cannot make a temporary directory from " + pattern);
+    session->dir = dir.data();
+    session->path = session->dir + "/dump.bin";
+    session->expectedVram.assign(1048576, 0);
+    writeDumpFile(nullptr, 0);
+
+    std::vector<char> program = {'v', 'r', 'a', 'm', 'v', 'i', 'e', 'w', '\0'};
+    std::vector<char> path(session->path.begin(), session->path.end());
+    path.push_back('\0');
+    char* argv[] = {program.data(), path.data(), nullptr};
+    int exitCode = 0;
+    if (!startViewer(session->state, 2, argv, exitCode)) violated("start-up: " + session->state.failure);
+    std::atexit(closeSession);
+    check("start-up");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const Uint8* data, size_t size) {
+    const FuzzInput input = splitFuzzInput(data, size);
+    writeDumpFile(input.file, input.fileSize);
+    expectLoadOf(input.file, input.fileSize);
+    resetViewer();
+    const size_t slots = 6;
+
+    // The whole-image views; Backquote there leaves the ramp as it is.
+    reloadAndCheck("15 BPP");
+    pressKeyGroups(input, 0, slots);
+    release(SDLK_0, KMOD_NONE, "the switch to 24 BPP");
+    reloadAndCheck("24 BPP");
+    press(SDLK_BACKQUOTE, KMOD_NONE, "Backquote in 24 BPP");
+    if (session->state.grayReversed) violated("Backquote in 24 BPP reversed the ramp");
+    pressKeyGroups(input, 1, slots);
+
+    // The indexed views, each with a grayscale ramp and then with the CLUT palette. Backquote
+    // turns the ramp in between, so one view loads with each ramp.
+    const SDL_Keycode indexedKeys[2] = {SDLK_1, SDLK_2};
+    const char* names[2][2] = {{"4 BPP grayscale", "4 BPP CLUT"}, {"8 BPP grayscale", "8 BPP CLUT"}};
+    for (int v = 0; v < 2; ++v) {
+        release(indexedKeys[v], KMOD_NONE, names[v][0]);
+        if (v == 0 && input.reversed) press(SDLK_BACKQUOTE, KMOD_NONE, "Backquote");
+        reloadAndCheck(names[v][0]);
+        pressKeyGroups(input, 2 + 2 * v, slots);
+        const bool reversed = session->state.grayReversed;
+        press(SDLK_BACKQUOTE, KMOD_NONE, "Backquote");
+        if (session->state.grayReversed == reversed) violated("Backquote did not turn the ramp");
+        release(indexedKeys[v], KMOD_LSHIFT, names[v][1]);
+        reloadAndCheck(names[v][1]);
+        // The marker and the selection move, and the selection grows, over the loaded image.
+        press(SDLK_RIGHT, KMOD_NONE, "Right");
+        press(SDLK_DOWN, KMOD_LCTRL, "Ctrl+Down");
+        press(SDLK_d, KMOD_NONE, "D");
+        press(SDLK_s, KMOD_LSHIFT, "Shift+S");
+        pressKeyGroups(input, 3 + 2 * v, slots);
+    }
+    release(SDLK_0, KMOD_NONE, "the switch from 8 BPP to 24 BPP");
+    return 0;
+}

@@ -1,0 +1,89 @@
+// fuzz_seeds DIR: writes the seed inputs of the load-path fuzz target into DIR. Each seed is a
+// key-group header (see fuzz_input.h) and a dump made by the project's own fixture code: the
+// demonstration image cut to a few sizes, the save-state magics alone and with a little data,
+// save states reaching just past their image offset, 0 to 4 bytes and pseudo-random bytes.
+#include "fuzz_input.h"
+#include "synthetic_vram.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+static std::vector<Uint8> prefix(const std::vector<Uint8>& bytes, size_t length) {
+    const size_t kept = length < bytes.size() ? length : bytes.size();
+    return std::vector<Uint8>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept));
+}
+
+static std::vector<Uint8> bytesOf(const char* text) {
+    std::vector<Uint8> bytes;
+    for (const char* c = text; *c; ++c) bytes.push_back(static_cast<Uint8>(*c));
+    return bytes;
+}
+
+static std::vector<Uint8> concat(std::vector<Uint8> a, const std::vector<Uint8>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    int failures = 0;
+    auto seed = [&](const std::string& name, std::vector<Uint8> header,
+                    const std::vector<Uint8>& file) {
+        if (!writeFileBytes(dir + "/" + name, concat(std::move(header), file))) {
+            std::fprintf(stderr, "fuzz_seeds: cannot write %s/%s\n", dir.c_str(), name.c_str());
+            ++failures;
+        }
+    };
+    const std::vector<Uint8> none = {0};
+
+    const std::vector<Uint8> demo = makeDemoVram();
+    for (size_t length : {5u, 2048u, 4096u, 65536u, 1048575u, 1048576u}) {
+        seed("raw-" + std::to_string(length), none, prefix(demo, length));
+    }
+    std::vector<Uint8> longer = concat(demo, prefix(makeNoiseVram(7), 4096));
+    seed("raw-longer", none, longer);
+
+    for (size_t length = 0; length <= 4; ++length) {
+        seed("tiny-" + std::to_string(length), none, prefix(bytesOf("\x10\x32\x54\x76"), length));
+    }
+    seed("epsxe-magic", none, bytesOf("ePSXe"));
+    seed("nopsx-magic", none, bytesOf("NO$PS"));
+    seed("epsxe-little", none, concat(bytesOf("ePSXe"), prefix(demo, 64)));
+    seed("nopsx-little", none, concat(bytesOf("NO$PS"), prefix(demo, 64)));
+    seed("epsxe-lowercase", none, concat(bytesOf("epsxe"), prefix(demo, 64)));
+
+    // Save states up to just before, and a little past, the image offset; the fuzzer's length
+    // limit keeps the inputs below their full size.
+    const std::vector<Uint8> epsxe = wrapAsEpsxe(demo);
+    const std::vector<Uint8> nopsx = wrapAsNoPsx(demo);
+    seed("epsxe-before-image", none, prefix(epsxe, 2569183));
+    seed("epsxe-into-image", none, prefix(epsxe, 2569183 + 65536));
+    seed("nopsx-before-image", none, prefix(nopsx, 2658416));
+    seed("nopsx-into-image", none, prefix(nopsx, 2658416 + 32768));
+
+    seed("noise-64", none, prefix(makeNoiseVram(1), 64));
+    seed("noise-1000", none, prefix(makeNoiseVram(2), 1000));
+
+    // Key groups: the selection pushed to the right and bottom edges and grown to its limits, the
+    // marker to the last row and column, and the reversed ramp first.
+    const std::vector<Uint8> toEdges = {5,
+                                        encodeKeyGroup(1, false, false, 7),   // D x64
+                                        encodeKeyGroup(3, true, false, 7),    // Shift+S x64
+                                        encodeKeyGroup(1, true, true, 5),     // Ctrl+Shift+D x24
+                                        encodeKeyGroup(5, false, false, 7),   // Down x64
+                                        encodeKeyGroup(7, false, false, 7)};  // Right x64
+    seed("keys-to-edges", toEdges, prefix(demo, 1048576));
+    const std::vector<Uint8> toOrigin = {static_cast<Uint8>(4 | kFuzzReversedFlag),
+                                         encodeKeyGroup(0, false, true, 7),   // Ctrl+A x64
+                                         encodeKeyGroup(2, true, false, 6),   // Shift+W x32
+                                         encodeKeyGroup(4, false, true, 3),   // Ctrl+Up x8
+                                         encodeKeyGroup(6, false, false, 7)}; // Left x64
+    seed("keys-to-origin", toOrigin, prefix(demo, 4096));
+    return failures == 0 ? 0 : 1;
+}
