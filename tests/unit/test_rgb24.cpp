@@ -1,0 +1,155 @@
+// The 24 BPP (MDEC) view: every VRAM row read as 682 packed 3-byte pixels.
+#include "vram/rgb24.h"
+
+#include "synthetic_vram.h"
+#include "unit_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr size_t kGuardBytes = 32;
+constexpr Uint8 kGuard = 0x6B;
+
+// Red, green and blue of output pixel (i, row), bits 0-23 of its little-endian word.
+Uint32 colourBitsAt(const std::vector<Uint8>& rgb24, int i, int row) {
+    const Uint8* at = rgb24.data() + (static_cast<size_t>(row) * 682 + i) * 4;
+    return static_cast<Uint32>(at[0]) | static_cast<Uint32>(at[1]) << 8 |
+           static_cast<Uint32>(at[2]) << 16;
+}
+
+// The colour the view must show at (i, row): the row's bytes 3i, 3i+1, 3i+2.
+Uint32 expectedColour(const std::vector<Uint8>& vram, int i, int row) {
+    const Uint8* at = vram.data() + static_cast<size_t>(row) * 2048 + 3 * i;
+    return static_cast<Uint32>(at[0]) | static_cast<Uint32>(at[1]) << 8 |
+           static_cast<Uint32>(at[2]) << 16;
+}
+
+// Converts into an output buffer first filled with `fill`, with guard bytes after its end.
+std::vector<Uint8> convert(const std::vector<Uint8>& vram, Uint8 fill) {
+    std::vector<Uint8> rgb24(kRgb24Bytes, fill);
+    rgb24.resize(kRgb24Bytes + kGuardBytes, kGuard);
+    convertRgb24Pixels(vram.data(), rgb24.data());
+    return rgb24;
+}
+
+int mismatchedPixels(const std::vector<Uint8>& vram, const std::vector<Uint8>& rgb24) {
+    int mismatches = 0;
+    for (int row = 0; row < 512; ++row) {
+        for (int i = 0; i < 682; ++i) {
+            if (colourBitsAt(rgb24, i, row) != expectedColour(vram, i, row)) ++mismatches;
+        }
+    }
+    return mismatches;
+}
+
+TEST(Rgb24, EveryPixelTakesThreeBytesOfItsOwnRow) {
+    // The image sits in a buffer of exactly 1 MiB, so a read past its end is an overread.
+    const std::vector<Uint8> vram = makeNoiseVram(21);
+    ASSERT_EQ(vram.size(), static_cast<size_t>(kVramBytes));
+    const std::vector<Uint8> rgb24 = convert(vram, 0);
+    EXPECT_EQ(mismatchedPixels(vram, rgb24), 0);
+    for (size_t i = kRgb24Bytes; i < rgb24.size(); ++i) ASSERT_EQ(rgb24[i], kGuard) << i;
+}
+
+TEST(Rgb24, FirstAndLastRowsComeFromTheirOwnVramRows) {
+    // Rows 0, 5 and 511 carry their own patterns; the rest is zero, so a row taken from the
+    // wrong place shows up.
+    std::vector<Uint8> vram(kVramBytes, 0);
+    struct Case {
+        int row;
+        Uint8 r, g, b;
+    };
+    const Case cases[] = {{0, 0xA1, 0xA2, 0xA3}, {5, 0x10, 0x20, 0x30}, {511, 0xF1, 0xF2, 0xF3}};
+    for (const Case& c : cases) {
+        Uint8* row = vram.data() + c.row * 2048;
+        for (int i = 0; i < 682; ++i) {
+            row[3 * i] = c.r;
+            row[3 * i + 1] = c.g;
+            row[3 * i + 2] = static_cast<Uint8>(c.b ^ (i & 0x0F));
+        }
+    }
+    const std::vector<Uint8> rgb24 = convert(vram, 0x77);
+    EXPECT_EQ(mismatchedPixels(vram, rgb24), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(colourBitsAt(rgb24, 0, c.row),
+                  static_cast<Uint32>(c.r) | static_cast<Uint32>(c.g) << 8 |
+                      static_cast<Uint32>(c.b) << 16);
+        EXPECT_EQ(colourBitsAt(rgb24, 681, c.row),
+                  static_cast<Uint32>(c.r) | static_cast<Uint32>(c.g) << 8 |
+                      static_cast<Uint32>(c.b ^ (681 & 0x0F)) << 16);
+    }
+}
+
+TEST(Rgb24, LastTwoBytesOfARowChangeNothingShown) {
+    const std::vector<Uint8> vram = makeNoiseVram(22);
+    std::vector<Uint8> changed = vram;
+    for (int row = 0; row < 512; ++row) {
+        changed[row * 2048 + 2046] ^= 0xFF;
+        changed[row * 2048 + 2047] ^= 0x5A;
+    }
+    const std::vector<Uint8> before = convert(vram, 0);
+    const std::vector<Uint8> after = convert(changed, 0);
+    int differing = 0;
+    for (int row = 0; row < 512; ++row) {
+        for (int i = 0; i < 682; ++i) {
+            if (colourBitsAt(before, i, row) != colourBitsAt(after, i, row)) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(Rgb24, EveryByteOfTheOutputIsWritten) {
+    // Two runs over the same image from different fills: a byte that the conversion skips keeps
+    // its fill and makes the two outputs differ.
+    const std::vector<Uint8> vram = makeNoiseVram(23);
+    const std::vector<Uint8> fromZeros = convert(vram, 0x00);
+    const std::vector<Uint8> fromOnes = convert(vram, 0xFF);
+    size_t firstUnwritten = kRgb24Bytes;
+    for (size_t i = 0; i < kRgb24Bytes; ++i) {
+        if (fromZeros[i] != fromOnes[i]) {
+            firstUnwritten = i;
+            break;
+        }
+    }
+    EXPECT_EQ(firstUnwritten, static_cast<size_t>(kRgb24Bytes)) << "byte " << firstUnwritten;
+}
+
+TEST(Rgb24, SurfaceShowsTheBytesAsRedGreenBlue) {
+    std::vector<Uint8> vram(kVramBytes, 0);
+    std::memcpy(vram.data() + 5 * 2048, "\x10\x20\x30", 3);          // row 5 begins 0x10 0x20 0x30
+    std::memcpy(vram.data() + 511 * 2048 + 2043, "\xC1\xC2\xC3", 3);  // last pixel of row 511
+    std::vector<Uint8> rgb24(kRgb24Bytes, 0xEE);
+    ViewerState state;
+    state.vramBuffer = vram.data();
+    state.rgb24Buffer = rgb24.data();
+    ASSERT_TRUE(convertRgb24(state));
+    SurfacePtr surface = ownSurface(state.rgb24Surface);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->pixels, static_cast<void*>(rgb24.data()));
+    EXPECT_EQ(surface->w, 682);
+    EXPECT_EQ(surface->h, 512);
+    EXPECT_EQ(surface->pitch, 2728);
+
+    struct Case {
+        int x, y;
+        Uint8 r, g, b;
+    };
+    const Case cases[] = {{0, 5, 0x10, 0x20, 0x30}, {681, 511, 0xC1, 0xC2, 0xC3}, {1, 5, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
+        Uint32 pixel = 0;
+        std::memcpy(&pixel, static_cast<Uint8*>(surface->pixels) + c.y * surface->pitch + c.x * 4, 4);
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+        EXPECT_EQ(r, c.r);
+        EXPECT_EQ(g, c.g);
+        EXPECT_EQ(b, c.b);
+    }
+}
+
+}  // namespace
