@@ -1,0 +1,555 @@
+// The overview overlay: the clamps of the selection and the CLUT marker, the two marks in the
+// surface's own format, and the repaints that erase the marks of the previous drawing.
+#include "present/overlay.h"
+
+#include "present/palette.h"
+#include "synthetic_vram.h"
+#include "unit_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string rectText(const SDL_Rect& r) {
+    return "{" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) +
+           ", " + std::to_string(r.h) + "}";
+}
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+TEST(ClampSelection, WorkedCases) {
+    struct Case {
+        const char* name;
+        SDL_Rect before;
+        int moveStep;
+        SDL_Rect after;
+    };
+    const Case cases[] = {
+        {"first drawing, no key pressed yet", {384, 192, 256, 128}, 0, {384, 192, 256, 128}},
+        {"step 0 has no minimum size", {10, 10, 1, 1}, 0, {10, 10, 1, 1}},
+        {"step 0 allows 512 rows", {0, 0, 64, 512}, 0, {0, 0, 64, 512}},
+        {"step 0 still caps the height at 512", {0, 0, 64, 520}, 0, {0, 0, 64, 512}},
+        {"Shift+D at 384 is cut back", {100, 100, 392, 128}, 8, {100, 100, 384, 128}},
+        {"Shift+A at 64 comes back to 64", {100, 100, 56, 128}, 8, {100, 100, 64, 128}},
+        {"minimum width at step 1 is 8", {100, 100, 0, 128}, 1, {100, 100, 8, 128}},
+        {"Shift+S at 504 is cut back", {0, 0, 256, 512}, 8, {0, 0, 256, 504}},
+        {"511 rows at step 1", {0, 0, 256, 512}, 1, {0, 0, 256, 511}},
+        {"511 rows kept at step 1", {0, 1, 256, 511}, 1, {0, 1, 256, 511}},
+        {"Shift+W at 64 comes back to 64", {0, 0, 256, 56}, 8, {0, 0, 256, 64}},
+        {"D at the right edge", {776, 100, 256, 128}, 8, {768, 100, 256, 128}},
+        {"Ctrl+D at the right edge", {769, 100, 256, 128}, 1, {768, 100, 256, 128}},
+        {"A at the left edge", {-8, 100, 256, 128}, 8, {0, 100, 256, 128}},
+        {"S at the bottom edge", {100, 392, 256, 128}, 8, {100, 384, 256, 128}},
+        {"W at the top edge", {100, -1, 256, 128}, 1, {100, 0, 256, 128}},
+        {"widening at the right edge moves left", {648, 100, 384, 128}, 8, {640, 100, 384, 128}},
+        {"growing at the bottom edge moves up", {0, 384, 256, 136}, 8, {0, 376, 256, 136}},
+        {"position follows the new height", {0, 100, 256, 512}, 8, {0, 8, 256, 504}},
+    };
+    for (const Case& c : cases) {
+        SDL_Rect selection = c.before;
+        clampSelection(selection, c.moveStep);
+        EXPECT_TRUE(sameRect(selection, c.after))
+            << c.name << ": got " << rectText(selection) << ", expected " << rectText(c.after);
+    }
+}
+
+TEST(AlignClutMarker, WorkedCases) {
+    struct Case {
+        const char* name;
+        ClutMarker before;
+        int step, entries;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"no palette yet: x may reach 1024", {1024, 192, 0}, 16, 0, 1024, 192},
+        {"no palette yet, initial marker", {384, 192, 0}, 16, 0, 384, 192},
+        {"rounded down to 16", {395, 10, 16}, 16, 16, 384, 10},
+        {"right from 1008 comes back to 1008", {1024, 10, 16}, 16, 16, 1008, 10},
+        {"left from 0 comes back to 0", {-16, 10, 16}, 16, 16, 0, 10},
+        {"negative x rounds towards minus infinity, then 0", {-5, 10, 16}, 16, 16, 0, 10},
+        {"8 BPP: 384 becomes 256", {384, 192, 256}, 256, 256, 256, 192},
+        {"8 BPP: 1000 becomes 768", {1000, 192, 256}, 256, 256, 768, 192},
+        {"8 BPP: right from 768 comes back to 768", {1024, 192, 256}, 256, 256, 768, 192},
+        {"8 BPP: left from 0 comes back to 0", {-256, 192, 256}, 256, 256, 0, 192},
+        {"the clamp is not rounded again", {1024, 192, 16}, 256, 16, 1008, 192},
+        {"down from 511 stays 511", {16, 519, 16}, 16, 16, 16, 511},
+        {"up from 0 stays 0", {16, -8, 16}, 16, 16, 16, 0},
+        {"row 511 is allowed", {16, 511, 256}, 256, 256, 0, 511},
+    };
+    for (const Case& c : cases) {
+        ClutMarker marker = c.before;
+        alignClutMarker(marker, c.step, c.entries);
+        EXPECT_EQ(marker.x, c.x) << c.name;
+        EXPECT_EQ(marker.y, c.y) << c.name;
+        EXPECT_EQ(marker.count, c.before.count) << c.name << ": the count is only read";
+    }
+}
+
+// --- The marks, as the test draws them ---------------------------------------------------
+
+enum Mark : Uint8 { kNoMark, kCyan, kMagenta };
+
+// Which pixel of a width x height surface carries which mark, clipped to the surface.
+std::vector<Uint8> markMap(int width, int height, const SDL_Rect& s, const ClutMarker& marker,
+                           bool line) {
+    std::vector<Uint8> map(static_cast<size_t>(width) * height, kNoMark);
+    auto put = [&](int x, int y, Mark mark) {
+        if (x >= 0 && x < width && y >= 0 && y < height) map[static_cast<size_t>(y) * width + x] = mark;
+    };
+    for (int x = s.x; x <= s.x + s.w - 2; ++x) {
+        put(x, s.y, kCyan);
+        put(x, s.y + s.h - 1, kCyan);
+    }
+    for (int y = s.y; y < s.y + s.h; ++y) {
+        put(s.x, y, kCyan);
+        put(s.x + s.w - 1, y, kCyan);
+    }
+    if (line) {
+        for (int i = 0; i < marker.count; ++i) put(marker.x + i, marker.y, kMagenta);
+    }
+    return map;
+}
+
+// The overview (XRGB, 1024 wide) that must result: the image with the marks over it.
+std::vector<Uint32> expectedOverview(const std::vector<Uint32>& image, const ViewerState& s) {
+    std::vector<Uint32> expected = image;
+    std::vector<Uint8> map = markMap(1024, 512, s.selection, s.clutMarker, s.useClut);
+    for (size_t i = 0; i < map.size(); ++i) {
+        if (map[i] == kCyan) expected[i] = 0x0000FFFF;
+        if (map[i] == kMagenta) expected[i] = 0x00FF00FF;
+    }
+    return expected;
+}
+
+// A surface over caller memory, with guard bytes before and after it and between its rows.
+struct GuardedSurface {
+    std::vector<Uint8> memory;
+    size_t offset;
+    SurfacePtr surface;
+};
+
+constexpr Uint8 kGuard = 0x99;
+constexpr Uint8 kBackground = 0x41;
+constexpr size_t kGuardBytes = 256;
+
+GuardedSurface makeGuardedSurface(Uint32 format, int width, int height, int pitch) {
+    GuardedSurface g{std::vector<Uint8>(kGuardBytes * 2 + static_cast<size_t>(pitch) * height, kGuard),
+                     kGuardBytes, ownSurface(nullptr)};
+    const int bytesPerPixel = SDL_BYTESPERPIXEL(format);
+    for (int y = 0; y < height; ++y) {
+        std::memset(g.memory.data() + g.offset + static_cast<size_t>(y) * pitch, kBackground,
+                    static_cast<size_t>(width) * bytesPerPixel);
+    }
+    g.surface = ownSurface(SDL_CreateRGBSurfaceWithFormatFrom(
+        g.memory.data() + g.offset, width, height, SDL_BITSPERPIXEL(format), pitch, format));
+    return g;
+}
+
+struct FormatCase {
+    const char* name;
+    Uint32 format;
+    int bytesPerPixel;
+    Uint8 cyan[4];     // bytes of a cyan pixel, in memory order
+    Uint8 magenta[4];  // bytes of a magenta pixel, in memory order
+};
+
+// Colours of each format written out by hand (little-endian host).
+const FormatCase kFormats[] = {
+    {"XRGB 8888", SDL_PIXELFORMAT_RGB888, 4, {0xFF, 0xFF, 0x00, 0x00}, {0xFF, 0x00, 0xFF, 0x00}},
+    {"RGB 565", SDL_PIXELFORMAT_RGB565, 2, {0xFF, 0x07}, {0x1F, 0xF8}},
+    {"RGB 24", SDL_PIXELFORMAT_RGB24, 3, {0x00, 0xFF, 0xFF}, {0xFF, 0x00, 0xFF}},
+    {"BGR 24", SDL_PIXELFORMAT_BGR24, 3, {0xFF, 0xFF, 0x00}, {0xFF, 0x00, 0xFF}},
+};
+
+// The memory a guarded surface must hold after the marks of `map` are drawn into it.
+std::vector<Uint8> expectedMemory(const GuardedSurface& g, const FormatCase& f, int width,
+                                  int height, int pitch, const std::vector<Uint8>& map) {
+    std::vector<Uint8> expected(g.memory.size(), kGuard);
+    for (int y = 0; y < height; ++y) {
+        Uint8* row = expected.data() + g.offset + static_cast<size_t>(y) * pitch;
+        std::memset(row, kBackground, static_cast<size_t>(width) * f.bytesPerPixel);
+        for (int x = 0; x < width; ++x) {
+            Uint8 mark = map[static_cast<size_t>(y) * width + x];
+            if (mark == kNoMark) continue;
+            std::memcpy(row + x * f.bytesPerPixel, mark == kCyan ? f.cyan : f.magenta,
+                        f.bytesPerPixel);
+        }
+    }
+    return expected;
+}
+
+size_t firstDifferentByte(const std::vector<Uint8>& a, const std::vector<Uint8>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] != b[i]) return i;
+    }
+    return a.size() == b.size() ? a.size() : 0;
+}
+
+TEST(DrawOverlayMarks, ColoursOfTheSurfaceFormatWrittenOnlyInsideTheSurface) {
+    struct Geometry {
+        const char* name;
+        int width, height, extraPitch;
+        SDL_Rect selection;
+        ClutMarker marker;
+        bool line;
+    };
+    const Geometry geometries[] = {
+        {"full size, initial selection, no line", 1024, 512, 0, {384, 192, 256, 128}, {384, 192, 16}, false},
+        {"full size, line inside the selection", 1024, 512, 0, {384, 192, 256, 128}, {400, 250, 16}, true},
+        {"full size, marks on every edge", 1024, 512, 0, {640, 8, 384, 504}, {768, 511, 256}, true},
+        {"full size, corner selection", 1024, 512, 0, {0, 0, 64, 64}, {0, 0, 256}, true},
+        {"smaller surface, marks run off it", 500, 250, 52, {384, 192, 256, 128}, {400, 240, 256}, true},
+        {"odd pitch, line past the right edge", 600, 300, 13, {100, 280, 384, 64}, {512, 10, 256}, true},
+        {"marks partly at negative positions", 300, 200, 400, {-20, -5, 64, 64}, {-8, 3, 16}, true},
+        {"marks wholly outside", 200, 100, 8, {384, 192, 256, 128}, {400, 300, 16}, true},
+    };
+    for (const FormatCase& f : kFormats) {
+        for (const Geometry& geo : geometries) {
+            SCOPED_TRACE(std::string(f.name) + ", " + geo.name);
+            const int pitch = geo.width * f.bytesPerPixel + geo.extraPitch;
+            GuardedSurface g = makeGuardedSurface(f.format, geo.width, geo.height, pitch);
+            ASSERT_TRUE(g.surface) << SDL_GetError();
+            drawOverlayMarks(g.surface.get(), geo.selection, geo.marker, geo.line);
+            const std::vector<Uint8> expected = expectedMemory(
+                g, f, geo.width, geo.height, pitch,
+                markMap(geo.width, geo.height, geo.selection, geo.marker, geo.line));
+            const size_t at = firstDifferentByte(g.memory, expected);
+            EXPECT_EQ(at, g.memory.size()) << "first wrong byte at " << static_cast<long>(at) -
+                                                  static_cast<long>(g.offset)
+                                           << " from the surface's first pixel";
+        }
+    }
+}
+
+TEST(DrawOverlayMarks, ExactWordsOnTheOverviewAndMagentaWinsAtCrossings) {
+    SurfacePtr overview = makeOverviewSurface();
+    ASSERT_TRUE(overview);
+    SDL_FillRect(overview.get(), nullptr, 0);
+    const SDL_Rect selection = {384, 192, 256, 128};
+    auto at = [&](int x, int y) {
+        return static_cast<const Uint32*>(overview->pixels)[y * 1024 + x];
+    };
+    // A line along the top edge from the left corner.
+    drawOverlayMarks(overview.get(), selection, {376, 192, 16}, true);
+    EXPECT_EQ(at(376, 192), 0x00FF00FFu) << "line before the frame";
+    EXPECT_EQ(at(384, 192), 0x00FF00FFu) << "top-left corner under the line";
+    EXPECT_EQ(at(391, 192), 0x00FF00FFu);
+    EXPECT_EQ(at(392, 192), 0x0000FFFFu) << "top edge past the line";
+    EXPECT_EQ(at(384, 193), 0x0000FFFFu) << "left edge below the line";
+
+    // A line across the right edge.
+    SDL_FillRect(overview.get(), nullptr, 0);
+    drawOverlayMarks(overview.get(), selection, {632, 250, 16}, true);
+    EXPECT_EQ(at(639, 250), 0x00FF00FFu) << "right edge under the line";
+    EXPECT_EQ(at(639, 251), 0x0000FFFFu);
+    EXPECT_EQ(at(639, 192), 0x0000FFFFu) << "top-right corner";
+    EXPECT_EQ(at(384, 319), 0x0000FFFFu) << "bottom-left corner";
+    EXPECT_EQ(at(639, 319), 0x0000FFFFu) << "bottom-right corner";
+    EXPECT_EQ(at(385, 193), 0u) << "inside the frame";
+    EXPECT_EQ(at(640, 250), 0x00FF00FFu) << "line past the frame";
+    EXPECT_EQ(at(648, 250), 0u) << "past the line's 16 words";
+}
+
+// --- drawOverview against a whole expected overview ----------------------------------------
+
+struct OverviewRig {
+    std::vector<Uint8> vram;
+    std::vector<Uint32> image;  // the VRAM image as the overview shows it
+    SurfacePtr vramSurface = ownSurface(nullptr);
+    SurfacePtr overview = ownSurface(nullptr);
+    ViewerState state;
+};
+
+// A state over a noise image whose overview holds the whole image, as after a load.
+void setUpRig(OverviewRig& rig, Uint32 seed) {
+    rig.vram = makeNoiseVram(seed);
+    rig.image = overviewImageOf(rig.vram);
+    rig.vramSurface = makeVramSurface(rig.vram);
+    rig.overview = makeOverviewSurface();
+    ASSERT_TRUE(rig.vramSurface && rig.overview);
+    rig.state.vramBuffer = rig.vram.data();
+    rig.state.vramSurface = rig.vramSurface.get();
+    rig.state.overviewSurface = rig.overview.get();
+    SDL_BlitSurface(rig.vramSurface.get(), nullptr, rig.overview.get(), nullptr);
+    const std::vector<Uint32> loaded = pixelsOf32(rig.overview.get());
+    ASSERT_TRUE(loaded == rig.image) << "the overview copy widens components differently: "
+                                     << firstDifference(loaded, rig.image, 1024);
+}
+
+::testing::AssertionResult overviewMatches(const OverviewRig& rig) {
+    const std::vector<Uint32> actual = pixelsOf32(rig.overview.get());
+    const std::vector<Uint32> expected = expectedOverview(rig.image, rig.state);
+    if (actual == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "selection " << rectText(rig.state.selection) << ", marker (" << rig.state.clutMarker.x
+           << ", " << rig.state.clutMarker.y << ") count " << rig.state.clutMarker.count
+           << (rig.state.useClut ? ", line drawn" : ", no line") << "; "
+           << firstDifference(actual, expected, 1024);
+}
+
+TEST(DrawOverview, FirstDrawingFramesTheInitialSelection) {
+    OverviewRig rig;
+    setUpRig(rig, 31);
+    ASSERT_EQ(rig.state.moveStep, 0);
+    drawOverview(rig.state);
+    EXPECT_TRUE(sameRect(rig.state.selection, {384, 192, 256, 128}))
+        << rectText(rig.state.selection);
+    EXPECT_EQ(rig.state.clutMarker.x, 384);
+    EXPECT_EQ(rig.state.clutMarker.y, 192);
+    EXPECT_EQ(rig.state.clutStep, 16);
+    EXPECT_TRUE(overviewMatches(rig));
+}
+
+TEST(DrawOverview, ClutStepFollowsTheView) {
+    const struct {
+        ViewMode mode;
+        int clutStep;
+    } cases[] = {{ViewMode::Bpp4, 16}, {ViewMode::Bpp8, 256}, {ViewMode::Bpp15, 16}, {ViewMode::Bpp24, 16}};
+    OverviewRig rig;
+    setUpRig(rig, 32);
+    for (const auto& c : cases) {
+        rig.state.viewMode = c.mode;
+        rig.state.clutStep = 0;
+        drawOverview(rig.state);
+        EXPECT_EQ(rig.state.clutStep, c.clutStep) << static_cast<Uint32>(c.mode);
+    }
+}
+
+// What the release of 1 or 2 does before and around its drawing: a new view, the marker
+// aligned for it, and the palette's count.
+void releaseIntoIndexedView(ViewerState& s, ViewMode target, bool clut) {
+    s.viewMode = target;
+    s.useClut = clut;
+    alignClutMarker(s.clutMarker, clutStepFor(target), paletteEntriesFor(target));
+    s.clutMarker.count = paletteEntriesFor(target);
+}
+
+// The release of 0 or 9: no CLUT any more.
+void releaseIntoWholeImageView(ViewerState& s, ViewMode target) {
+    s.useClut = false;
+    s.viewMode = target;
+}
+
+struct KeyChange {
+    const char* name;
+    SDL_Rect selection;  // before, already drawn
+    ClutMarker marker;
+    ViewMode mode;
+    bool useClut;
+    int moveStep;
+    void (*apply)(ViewerState&);
+    SDL_Rect selectionAfter;
+    int markerX, markerY;
+};
+
+const KeyChange kKeyChanges[] = {
+    {"D moves right by 8", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp15, false, 8,
+     [](ViewerState& s) { s.moveStep = 8; s.selection.x += 8; }, {392, 192, 256, 128}, 384, 192},
+    {"Ctrl+A moves left by 1", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewerState& s) { s.moveStep = 1; s.selection.x -= 1; }, {383, 192, 256, 128}, 384, 192},
+    {"W moves up by 8", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp4, false, 1,
+     [](ViewerState& s) { s.moveStep = 8; s.selection.y -= 8; }, {384, 184, 256, 128}, 384, 192},
+    {"Ctrl+S moves down by 1 after the first drawing", {384, 192, 256, 128}, {384, 192, 0},
+     ViewMode::Bpp15, false, 0, [](ViewerState& s) { s.moveStep = 1; s.selection.y += 1; },
+     {384, 193, 256, 128}, 384, 192},
+    {"Shift+D widens by 8", {384, 192, 256, 128}, {256, 192, 256}, ViewMode::Bpp8, false, 8,
+     [](ViewerState& s) { s.moveStep = 8; s.selection.w += 8; }, {384, 192, 264, 128}, 256, 192},
+    {"Shift+A narrows by 8", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp15, false, 8,
+     [](ViewerState& s) { s.moveStep = 8; s.selection.w -= 8; }, {384, 192, 248, 128}, 384, 192},
+    {"Shift+S grows by 8 rows", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp15, false, 8,
+     [](ViewerState& s) { s.moveStep = 8; s.selection.h += 8; }, {384, 192, 256, 136}, 384, 192},
+    {"Shift+W shrinks by 8 rows", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp15, false, 1,
+     [](ViewerState& s) { s.moveStep = 8; s.selection.h -= 8; }, {384, 192, 256, 120}, 384, 192},
+    {"D at the right edge stays", {768, 0, 256, 504}, {0, 0, 16}, ViewMode::Bpp15, false, 8,
+     [](ViewerState& s) { s.moveStep = 8; s.selection.x += 8; }, {768, 0, 256, 504}, 0, 0},
+    {"Shift+D at the right edge moves left", {648, 100, 376, 64}, {0, 0, 16}, ViewMode::Bpp15,
+     false, 8, [](ViewerState& s) { s.moveStep = 8; s.selection.w += 8; }, {640, 100, 384, 64}, 0, 0},
+    {"Shift+S at 504 rows is cut back", {0, 8, 64, 504}, {0, 0, 16}, ViewMode::Bpp15, false, 8,
+     [](ViewerState& s) { s.moveStep = 8; s.selection.h += 8; }, {0, 8, 64, 504}, 0, 0},
+    {"A at the corner repaints past the edges", {0, 0, 64, 64}, {0, 0, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewerState& s) { s.moveStep = 8; s.selection.x -= 8; }, {0, 0, 64, 64}, 0, 0},
+    {"Ctrl+S at the bottom with 511 rows", {960, 1, 64, 511}, {1008, 511, 16}, ViewMode::Bpp4,
+     true, 1, [](ViewerState& s) { s.moveStep = 1; s.selection.y += 1; }, {960, 1, 64, 511}, 1008, 511},
+    {"Up moves the marker 8 rows", {384, 192, 256, 128}, {400, 200, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewerState& s) { s.moveStep = 8; s.clutMarker.y -= 8; }, {384, 192, 256, 128}, 400, 192},
+    {"Ctrl+Down moves the marker 1 row", {384, 192, 256, 128}, {400, 200, 16}, ViewMode::Bpp4,
+     true, 8, [](ViewerState& s) { s.moveStep = 1; s.clutMarker.y += 1; }, {384, 192, 256, 128}, 400, 201},
+    {"Right moves the marker 16 words", {384, 192, 256, 128}, {400, 200, 16}, ViewMode::Bpp4, true,
+     8, [](ViewerState& s) { s.moveStep = 8; s.clutMarker.x += s.clutStep; }, {384, 192, 256, 128}, 416, 200},
+    {"Left moves the marker 16 words", {384, 192, 256, 128}, {400, 200, 16}, ViewMode::Bpp4, true,
+     1, [](ViewerState& s) { s.moveStep = 8; s.clutMarker.x -= s.clutStep; }, {384, 192, 256, 128}, 384, 200},
+    {"Right at 1008 comes back", {384, 192, 256, 128}, {1008, 5, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewerState& s) { s.moveStep = 8; s.clutMarker.x += s.clutStep; }, {384, 192, 256, 128}, 1008, 5},
+    {"Left at 0 stays", {384, 192, 256, 128}, {0, 5, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewerState& s) { s.moveStep = 8; s.clutMarker.x -= s.clutStep; }, {384, 192, 256, 128}, 0, 5},
+    {"Up at row 0 stays", {384, 192, 256, 128}, {16, 0, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewerState& s) { s.moveStep = 8; s.clutMarker.y -= 8; }, {384, 192, 256, 128}, 16, 0},
+    {"Down at row 511 stays", {384, 192, 256, 128}, {16, 511, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewerState& s) { s.moveStep = 8; s.clutMarker.y += 8; }, {384, 192, 256, 128}, 16, 511},
+    {"Right in 8 BPP moves 256 words", {384, 192, 256, 128}, {256, 300, 256}, ViewMode::Bpp8, true,
+     8, [](ViewerState& s) { s.moveStep = 8; s.clutMarker.x += s.clutStep; }, {384, 192, 256, 128}, 512, 300},
+    {"Left in 8 BPP moves 256 words", {384, 192, 256, 128}, {512, 300, 256}, ViewMode::Bpp8, true,
+     8, [](ViewerState& s) { s.moveStep = 8; s.clutMarker.x -= s.clutStep; }, {384, 192, 256, 128}, 256, 300},
+    {"Right at 768 in 8 BPP comes back", {384, 192, 256, 128}, {768, 300, 256}, ViewMode::Bpp8,
+     true, 8, [](ViewerState& s) { s.moveStep = 8; s.clutMarker.x += s.clutStep; }, {384, 192, 256, 128}, 768, 300},
+    {"line on the outline's top row moves down", {384, 192, 256, 128}, {368, 192, 16},
+     ViewMode::Bpp4, true, 8, [](ViewerState& s) { s.moveStep = 8; s.clutMarker.y += 8; },
+     {384, 192, 256, 128}, 368, 200},
+    {"outline moves off a crossing line", {384, 192, 256, 128}, {624, 250, 16}, ViewMode::Bpp4,
+     true, 8, [](ViewerState& s) { s.moveStep = 8; s.selection.x -= 8; }, {376, 192, 256, 128}, 624, 250},
+    {"Shift alone redraws in place", {100, 100, 64, 64}, {512, 100, 256}, ViewMode::Bpp8, true, 1,
+     [](ViewerState& s) { s.moveStep = 8; }, {100, 100, 64, 64}, 512, 100},
+    {"Shift+2 from a 4 BPP CLUT", {384, 192, 256, 128}, {400, 200, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewerState& s) { releaseIntoIndexedView(s, ViewMode::Bpp8, true); }, {384, 192, 256, 128}, 256, 200},
+    {"Shift+2 from a 4 BPP CLUT at 1008", {384, 192, 256, 128}, {1008, 200, 16}, ViewMode::Bpp4,
+     true, 1, [](ViewerState& s) { releaseIntoIndexedView(s, ViewMode::Bpp8, true); }, {384, 192, 256, 128}, 768, 200},
+    {"Shift+1 from an 8 BPP CLUT", {384, 192, 256, 128}, {512, 100, 256}, ViewMode::Bpp8, true, 8,
+     [](ViewerState& s) { releaseIntoIndexedView(s, ViewMode::Bpp4, true); }, {384, 192, 256, 128}, 512, 100},
+    {"1 from an 8 BPP CLUT to grayscale", {384, 192, 256, 128}, {768, 100, 256}, ViewMode::Bpp8,
+     true, 8, [](ViewerState& s) { releaseIntoIndexedView(s, ViewMode::Bpp4, false); }, {384, 192, 256, 128}, 768, 100},
+    {"9 from an 8 BPP CLUT", {384, 192, 256, 128}, {256, 100, 256}, ViewMode::Bpp8, true, 8,
+     [](ViewerState& s) { releaseIntoWholeImageView(s, ViewMode::Bpp15); }, {384, 192, 256, 128}, 256, 100},
+    {"0 from a 4 BPP CLUT", {384, 192, 256, 128}, {1008, 0, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewerState& s) { releaseIntoWholeImageView(s, ViewMode::Bpp24); }, {384, 192, 256, 128}, 1008, 0},
+    {"Shift+1 from 15 BPP with no palette yet", {384, 192, 256, 128}, {1024, 192, 0},
+     ViewMode::Bpp15, false, 0, [](ViewerState& s) { releaseIntoIndexedView(s, ViewMode::Bpp4, true); },
+     {384, 192, 256, 128}, 1008, 192},
+    {"Shift+2 on the 8 BPP grayscale", {384, 192, 256, 128}, {256, 192, 256}, ViewMode::Bpp8,
+     false, 8, [](ViewerState& s) { releaseIntoIndexedView(s, ViewMode::Bpp8, true); }, {384, 192, 256, 128}, 256, 192},
+};
+
+TEST(DrawOverview, SingleKeyChangeLeavesNoTraceOfThePreviousMarks) {
+    OverviewRig rig;
+    setUpRig(rig, 33);
+    for (const KeyChange& c : kKeyChanges) {
+        SCOPED_TRACE(c.name);
+        // Start from a clean overview, draw the state before the key, then the key's change.
+        SDL_BlitSurface(rig.vramSurface.get(), nullptr, rig.overview.get(), nullptr);
+        ViewerState& s = rig.state;
+        s.selection = c.selection;
+        s.clutMarker = c.marker;
+        s.viewMode = c.mode;
+        s.useClut = c.useClut;
+        s.moveStep = c.moveStep;
+        drawOverview(s);
+        ASSERT_TRUE(sameRect(s.selection, c.selection)) << "the state before must be a legal one";
+        ASSERT_EQ(s.clutMarker.x, c.marker.x) << "the state before must be a legal one";
+        ASSERT_TRUE(overviewMatches(rig)) << "before the key";
+
+        c.apply(s);
+        drawOverview(s);
+        EXPECT_TRUE(sameRect(s.selection, c.selectionAfter))
+            << rectText(s.selection) << ", expected " << rectText(c.selectionAfter);
+        EXPECT_EQ(s.clutMarker.x, c.markerX);
+        EXPECT_EQ(s.clutMarker.y, c.markerY);
+        EXPECT_TRUE(overviewMatches(rig)) << "after the key";
+    }
+}
+
+TEST(DrawOverview, LongRunOfKeysKeepsTheOverviewExact) {
+    // Every key of the bindings in a fixed pseudo-random order, checked after each one: the
+    // overview is always the image plus the current marks, and the state stays legal.
+    void (*const keys[])(ViewerState&) = {
+        [](ViewerState& s) { s.moveStep = 8; s.selection.x += 8; },
+        [](ViewerState& s) { s.moveStep = 8; s.selection.x -= 8; },
+        [](ViewerState& s) { s.moveStep = 1; s.selection.x += 1; },
+        [](ViewerState& s) { s.moveStep = 1; s.selection.y -= 1; },
+        [](ViewerState& s) { s.moveStep = 8; s.selection.y += 8; },
+        [](ViewerState& s) { s.moveStep = 8; s.selection.y -= 8; },
+        [](ViewerState& s) { s.moveStep = 8; s.selection.w += 8; },
+        [](ViewerState& s) { s.moveStep = 8; s.selection.w -= 8; },
+        [](ViewerState& s) { s.moveStep = 8; s.selection.h += 8; },
+        [](ViewerState& s) { s.moveStep = 8; s.selection.h -= 8; },
+        [](ViewerState& s) { s.moveStep = 8; s.clutMarker.y -= 8; },
+        [](ViewerState& s) { s.moveStep = 1; s.clutMarker.y += 1; },
+        [](ViewerState& s) { s.moveStep = 8; s.clutMarker.y += 8; },
+        [](ViewerState& s) { s.moveStep = 8; s.clutMarker.x += s.clutStep; },
+        [](ViewerState& s) { s.moveStep = 1; s.clutMarker.x -= s.clutStep; },
+        [](ViewerState& s) { s.moveStep = 8; s.clutMarker.x += s.clutStep; },
+        [](ViewerState& s) { releaseIntoIndexedView(s, ViewMode::Bpp4, true); },
+        [](ViewerState& s) { releaseIntoIndexedView(s, ViewMode::Bpp4, false); },
+        [](ViewerState& s) { releaseIntoIndexedView(s, ViewMode::Bpp8, true); },
+        [](ViewerState& s) { releaseIntoIndexedView(s, ViewMode::Bpp8, false); },
+        [](ViewerState& s) { releaseIntoWholeImageView(s, ViewMode::Bpp15); },
+        [](ViewerState& s) { releaseIntoWholeImageView(s, ViewMode::Bpp24); },
+    };
+    const int keyCount = static_cast<int>(sizeof keys / sizeof keys[0]);
+    OverviewRig rig;
+    setUpRig(rig, 34);
+    ViewerState& s = rig.state;
+    drawOverview(s);
+    ASSERT_TRUE(overviewMatches(rig));
+    Uint32 random = 0x2545F491u;
+    for (int press = 0; press < 400; ++press) {
+        random ^= random << 13;
+        random ^= random >> 17;
+        random ^= random << 5;
+        const int key = static_cast<int>(random % static_cast<Uint32>(keyCount));
+        keys[key](s);
+        drawOverview(s);
+        SCOPED_TRACE(testing::Message() << "press " << press << ", key " << key);
+        ASSERT_TRUE(overviewMatches(rig));
+        ASSERT_GE(s.selection.w, 64);
+        ASSERT_LE(s.selection.w, 384);
+        ASSERT_GE(s.selection.h, 8 * s.moveStep);
+        ASSERT_LE(s.selection.h, 512 - s.moveStep);
+        ASSERT_GE(s.selection.x, 0);
+        ASSERT_LE(s.selection.x + s.selection.w, 1024);
+        ASSERT_GE(s.selection.y, 0);
+        ASSERT_LE(s.selection.y + s.selection.h, 512);
+        ASSERT_EQ(s.clutMarker.x % s.clutStep, 0) << s.clutMarker.x;
+        ASSERT_GE(s.clutMarker.x, 0);
+        ASSERT_LE(s.clutMarker.x + s.clutMarker.count, 1024);
+        ASSERT_GE(s.clutMarker.y, 0);
+        ASSERT_LE(s.clutMarker.y, 511);
+    }
+}
+
+TEST(DrawOverview, NeverWritesOutsideASmallerOverview) {
+    std::vector<Uint8> vram = makeNoiseVram(35);
+    const std::vector<Uint32> image = overviewImageOf(vram);
+    SurfacePtr vramSurface = makeVramSurface(vram);
+    ASSERT_TRUE(vramSurface);
+    const int width = 700, height = 300, pitch = width * 4 + 20;
+    GuardedSurface g = makeGuardedSurface(SDL_PIXELFORMAT_RGB888, width, height, pitch);
+    ASSERT_TRUE(g.surface);
+    SDL_BlitSurface(vramSurface.get(), nullptr, g.surface.get(), nullptr);
+
+    ViewerState s;
+    s.vramBuffer = vram.data();
+    s.vramSurface = vramSurface.get();
+    s.overviewSurface = g.surface.get();
+    s.viewMode = ViewMode::Bpp8;
+    s.useClut = true;
+    s.moveStep = 8;
+    s.selection = {600, 250, 256, 128};
+    s.clutMarker = {600, 290, 256};
+    drawOverview(s);
+    s.selection.x += 8;
+    s.clutMarker.y += 8;
+    drawOverview(s);
+
+    // Expected: guards everywhere, the image clipped to the surface, the marks over it.
+    std::vector<Uint8> expected(g.memory.size(), kGuard);
+    const std::vector<Uint8> map = markMap(width, height, s.selection, s.clutMarker, true);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            Uint8 mark = map[static_cast<size_t>(y) * width + x];
+            Uint32 pixel = mark == kCyan ? 0x0000FFFFu
+                         : mark == kMagenta ? 0x00FF00FFu
+                                            : image[static_cast<size_t>(y) * 1024 + x];
+            std::memcpy(expected.data() + g.offset + static_cast<size_t>(y) * pitch + x * 4, &pixel, 4);
+        }
+    }
+    const size_t at = firstDifferentByte(g.memory, expected);
+    EXPECT_EQ(at, g.memory.size()) << "first wrong byte at " << static_cast<long>(at) -
+                                          static_cast<long>(g.offset);
+}
+
+}  // namespace
