@@ -1,0 +1,131 @@
+// Window titles, character for character, and numbers of any size printed whole.
+#include "present/titles.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const kClut384 = "CLUT(X:384, Y:192, Offset:0x60300)";
+const char* const kInitialOverview = "(X:384, Y:192, Offset:0x60300) [W:256, H:128] ";
+
+TEST(FormatTitles, EveryTitleOfTheTable) {
+    const SDL_Rect initial = {384, 192, 256, 128};
+    const ClutMarker marker = {384, 192, 16};
+    struct Case {
+        ViewMode mode;
+        bool useClut, grayReversed;
+        std::string overview;
+        const char* mode_title;
+    };
+    const std::string clutTitle = std::string(kInitialOverview) + kClut384;
+    const Case cases[] = {
+        {ViewMode::Bpp4, true, false, clutTitle, "4 BPP mode CLUT "},
+        {ViewMode::Bpp4, false, false, kInitialOverview, "4 BPP mode grayscale "},
+        {ViewMode::Bpp4, false, true, kInitialOverview, "4 BPP mode grayscale reversed "},
+        {ViewMode::Bpp4, true, true, clutTitle, "4 BPP mode CLUT "},
+        {ViewMode::Bpp8, true, false, clutTitle, "8 BPP mode CLUT "},
+        {ViewMode::Bpp8, false, false, kInitialOverview, "8 BPP mode grayscale "},
+        {ViewMode::Bpp8, false, true, kInitialOverview, "8 BPP mode grayscale reversed "},
+        {ViewMode::Bpp8, true, true, clutTitle, "8 BPP mode CLUT "},
+        {ViewMode::Bpp15, false, false, kInitialOverview, "15 BPP mode "},
+        {ViewMode::Bpp15, true, true, kInitialOverview, "15 BPP mode "},
+        {ViewMode::Bpp15, false, true, kInitialOverview, "15 BPP mode "},
+        {ViewMode::Bpp24, false, false, kInitialOverview, "24 BPP (MDEC) mode "},
+        {ViewMode::Bpp24, true, true, kInitialOverview, "24 BPP (MDEC) mode "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode_title << "useClut " << c.useClut
+                                        << ", reversed " << c.grayReversed);
+        TitleTexts titles = formatTitles(initial, marker, c.mode, c.useClut, c.grayReversed);
+        EXPECT_EQ(std::string(titles.overview), c.overview);
+        EXPECT_EQ(std::string(titles.mode), c.mode_title);
+    }
+}
+
+TEST(FormatTitles, PositionsAndOffsets) {
+    struct Case {
+        SDL_Rect selection;
+        ClutMarker marker;
+        const char* overview;
+    };
+    const Case cases[] = {
+        {{384, 192, 256, 128}, {256, 192, 256},
+         "(X:384, Y:192, Offset:0x60300) [W:256, H:128] CLUT(X:256, Y:192, Offset:0x60200)"},
+        {{0, 0, 64, 64}, {0, 0, 16},
+         "(X:000, Y:000, Offset:0x00000) [W:064, H:064] CLUT(X:000, Y:000, Offset:0x00000)"},
+        {{640, 8, 384, 504}, {1008, 511, 16},
+         "(X:640, Y:008, Offset:0x04500) [W:384, H:504] CLUT(X:1008, Y:511, Offset:0xFFFE0)"},
+        {{5, 7, 8, 8}, {768, 1, 256},
+         "(X:005, Y:007, Offset:0x0380A) [W:008, H:008] CLUT(X:768, Y:001, Offset:0x00E00)"},
+    };
+    for (const Case& c : cases) {
+        TitleTexts titles = formatTitles(c.selection, c.marker, ViewMode::Bpp4, true, false);
+        EXPECT_EQ(std::string(titles.overview), c.overview);
+    }
+}
+
+TEST(FormatPointerReadout, WorkedValues) {
+    struct Case {
+        int x, y;
+        const char* text;
+    };
+    const Case cases[] = {
+        {394, 202, "X:394, Y:202, Offset:0x65314"},
+        {5, 7, "X:005, Y:007, Offset:0x0380A"},
+        {0, 0, "X:000, Y:000, Offset:0x00000"},
+        {1023, 511, "X:1023, Y:511, Offset:0xFFFFE"},
+        {1021, 0, "X:1021, Y:000, Offset:0x007FA"},
+    };
+    for (const Case& c : cases) {
+        char text[kTitleCapacity];
+        std::memset(text, 'x', sizeof text);
+        formatPointerReadout(text, c.x, c.y);
+        EXPECT_EQ(std::string(text), c.text);
+    }
+}
+
+// A printf-style text of any length, for the values the titles must show whole.
+template <typename... Args>
+std::string formatted(const char* format, Args... args) {
+    int length = std::snprintf(nullptr, 0, format, args...);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(&text[0], text.size(), format, args...);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+// (y * 1024 + x) * 2 taken modulo 2^32, the way the offset wraps.
+unsigned wrappedOffset(int x, int y) {
+    unsigned long long sum = (static_cast<unsigned long long>(static_cast<unsigned>(y)) << 10) +
+                             static_cast<unsigned>(x);
+    return static_cast<unsigned>((sum * 2) & 0xFFFFFFFFull);
+}
+
+TEST(Titles, ExtremeValuesArePrintedWhole) {
+    const int values[] = {INT_MIN, INT_MIN + 1, -1, -1000, 0, 99999, INT_MAX - 1, INT_MAX};
+    for (int a : values) {
+        for (int b : values) {
+            SCOPED_TRACE(testing::Message() << a << ", " << b);
+            char text[kTitleCapacity];
+            formatPointerReadout(text, a, b);
+            EXPECT_EQ(std::string(text),
+                      formatted("X:%03d, Y:%03d, Offset:0x%05X", a, b, wrappedOffset(a, b)));
+
+            const SDL_Rect selection = {a, b, b, a};
+            const ClutMarker marker = {b, a, 256};
+            TitleTexts titles = formatTitles(selection, marker, ViewMode::Bpp8, true, false);
+            const std::string clut =
+                formatted("CLUT(X:%03d, Y:%03d, Offset:0x%05X)", b, a, wrappedOffset(b, a));
+            EXPECT_EQ(std::string(titles.overview),
+                      formatted("(X:%03d, Y:%03d, Offset:0x%05X) [W:%03d, H:%03d] %s", a, b,
+                                wrappedOffset(a, b), b, a, clut.c_str()));
+        }
+    }
+}
+
+}  // namespace
