@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# End-to-end suite: the built viewer as its own process under a private Xvfb, once at depth 24
+# and once at depth 16, driven through XTEST, XDND and window-manager messages and read back
+# from the X server.
+#
+#   tests/e2e/run.sh BUILD_DIR        (BUILD_DIR holds vramview and make_demo_dump)
+#
+# Needs Debian's xvfb, python3 and python3-xlib. Extra arguments go to suite.py (e.g.
+# --only views_and_palettes). Ends with "N passed, N failed, N skipped" over all the runs.
+set -uo pipefail
+
+if [ $# -lt 1 ]; then
+    echo "usage: $0 BUILD_DIR [suite options]" >&2
+    exit 2
+fi
+build=$1
+shift
+here=$(cd "$(dirname "$0")" && pwd)
+# Debian's interpreter: it is the one that carries the python3-xlib module.
+python=/usr/bin/python3
+
+passed=0
+failed=0
+skipped=0
+work=$(mktemp -d)
+xvfb=
+cleanup() {
+    if [ -n "$xvfb" ]; then
+        kill "$xvfb" 2>/dev/null
+        wait "$xvfb" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+for tool in Xvfb "$python"; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "missing $tool (Debian packages: xvfb python3 python3-xlib)"
+        echo "0 passed, 1 failed, 0 skipped"
+        exit 1
+    fi
+done
+if ! "$python" -c 'import Xlib.ext.xtest' 2>/dev/null; then
+    echo "missing python3-xlib for $python"
+    echo "0 passed, 1 failed, 0 skipped"
+    exit 1
+fi
+
+for depth in 24 16; do
+    echo "=== depth $depth"
+    # Xvfb picks a free display itself and writes its number to the descriptor.
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 "2048x1536x$depth" -nolisten tcp 3>"$work/display" \
+        >"$work/xvfb-$depth.log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.05
+    done
+    number=$(tr -dc 0-9 <"$work/display")
+    if [ -z "$number" ]; then
+        echo "Xvfb did not start at depth $depth:"
+        cat "$work/xvfb-$depth.log"
+        failed=$((failed + 1))
+        kill "$xvfb" 2>/dev/null
+        wait "$xvfb" 2>/dev/null
+        xvfb=
+        continue
+    fi
+
+    # SDL draws a window through OpenGL when it can, into a 32-bit surface whatever the
+    # display; at depth 16 the run is repeated with SDL's X11 framebuffer, whose surface is
+    # the display's RGB565, so the viewer's own drawing into a 16-bit surface is seen too.
+    framebuffers=default
+    [ "$depth" -eq 16 ] && framebuffers="default x11"
+    for framebuffer in $framebuffers; do
+        rm -f "$work/counts"
+        timeout -k 5 150 "$python" "$here/suite.py" --build "$build" --display ":$number" \
+            --framebuffer "$framebuffer" --counts "$work/counts" "$@"
+        status=$?
+        f=0
+        if [ -s "$work/counts" ]; then
+            read -r p f s <"$work/counts"
+            passed=$((passed + p))
+            failed=$((failed + f))
+            skipped=$((skipped + s))
+        else
+            echo "the suite (depth $depth, $framebuffer) ended without results (status $status)"
+            failed=$((failed + 1))
+        fi
+        if [ "$status" -ne 0 ] && [ -s "$work/counts" ] && [ "$f" -eq 0 ]; then
+            failed=$((failed + 1))  # it ended badly after counting: never report a clean run
+        fi
+    done
+
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    xvfb=
+done
+
+echo "$passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,363 @@
+"""Drives the viewer as a person and a window manager would, through a real X server.
+
+Keys and the pointer go through XTEST, window closes are WM_DELETE_WINDOW client messages, a
+drop is a small XDND source of our own, and titles, sizes and pixels are read back from the
+server.
+"""
+
+import os
+import signal
+import subprocess
+import time
+import urllib.parse
+
+from Xlib import X, XK, Xatom, display, error
+from Xlib.ext import xtest
+from Xlib.protocol import event
+
+import reference
+
+WAIT_SECONDS = 5.0
+POLL_SECONDS = 0.01
+STABLE_SECONDS = 0.1
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_until(what, probe, timeout=WAIT_SECONDS):
+    """Polls probe() until it returns (True, value); fails with the last value it saw."""
+    deadline = time.monotonic() + timeout
+    while True:
+        done, value = probe()
+        if done:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out after %.1f s waiting for %s; last seen: %s"
+                          % (timeout, what, value))
+        time.sleep(POLL_SECONDS)
+
+
+class Server:
+    """One connection to the X server under test, with the atoms and formats the suite needs."""
+
+    def __init__(self, name):
+        self.name = name
+        self.d = display.Display(name)
+        if not self.d.has_extension("XTEST"):
+            raise Failure("the X server has no XTEST extension")
+        self.root = self.d.screen().root
+        # A tap is a press and a release; the server's own repeats would add presses.
+        self.d.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff)
+        self.d.sync()
+        self.atom = {}
+        for name in ("_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "WM_PROTOCOLS",
+                     "WM_DELETE_WINDOW", "XdndAware", "XdndSelection", "XdndEnter",
+                     "XdndPosition", "XdndStatus", "XdndDrop", "XdndFinished",
+                     "XdndActionCopy", "text/uri-list"):
+            self.atom[name] = self.d.intern_atom(name)
+
+    def close(self):
+        self.d.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeDefault)
+        self.d.close()
+
+    def pixel_format(self, window):
+        """The window's pixel format as the reference encodes it."""
+        if self.d.display.info.image_byte_order != X.LSBFirst:
+            raise Failure("the X server does not return images LSB first")
+        depth = window.get_geometry().depth
+        visual_id = window.get_attributes().visual
+        masks = None
+        for allowed in self.d.screen().allowed_depths:
+            for visual in allowed.visuals:
+                if visual.visual_id == visual_id:
+                    masks = (visual.red_mask, visual.green_mask, visual.blue_mask)
+        bits = [f.bits_per_pixel for f in self.d.display.info.pixmap_formats if f.depth == depth]
+        fmt = (bits[0] if bits else 0,) + (masks or (0, 0, 0))
+        if fmt not in (reference.XRGB8888, reference.RGB565):
+            raise Failure("unsupported window format: depth %d, %r" % (depth, fmt))
+        return fmt
+
+    # -- windows ---------------------------------------------------------------------------
+
+    def windows_of(self, pid):
+        """The viewable top-level windows of a process, oldest first."""
+        found = []
+        try:
+            children = self.root.query_tree().children
+        except error.XError:
+            return found
+        for w in children:
+            try:
+                prop = w.get_full_property(self.atom["_NET_WM_PID"], Xatom.CARDINAL)
+                if (prop and prop.value and prop.value[0] == pid
+                        and w.get_attributes().map_state == X.IsViewable):
+                    found.append(w)
+            except error.XError:
+                continue  # destroyed while we looked
+        return sorted(found, key=lambda w: w.id)
+
+    def title(self, window):
+        try:
+            prop = window.get_full_property(self.atom["_NET_WM_NAME"], self.atom["UTF8_STRING"])
+            if prop is not None:
+                return bytes(prop.value).decode("utf-8")
+            prop = window.get_full_property(Xatom.WM_NAME, X.AnyPropertyType)
+            if prop is not None:
+                return bytes(prop.value).decode("latin-1")
+        except error.XError as e:
+            return "<%s>" % e.__class__.__name__
+        return None
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window's client area, x and y on the root window."""
+        g = window.get_geometry()
+        origin = self.root.translate_coords(window, 0, 0)
+        return origin.x, origin.y, g.width, g.height
+
+    def screenshot(self, window, fmt):
+        """(width, height, bytes) of the window's pixels, rows unpadded, unused bytes zeroed."""
+        g = window.get_geometry()
+        image = window.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF)
+        data = image.data
+        row = g.width * fmt[0] // 8
+        stride = len(data) // g.height if g.height else row
+        if stride != row:
+            data = b"".join(data[i * stride:i * stride + row] for i in range(g.height))
+        if fmt[0] == 32:
+            data = bytearray(data)
+            data[3::4] = bytes(len(data) // 4)
+        return g.width, g.height, bytes(data)
+
+    # -- input -----------------------------------------------------------------------------
+
+    def keycode(self, name):
+        code = self.d.keysym_to_keycode(XK.string_to_keysym(name))
+        if not code:
+            raise Failure("no key code for %r" % name)
+        return code
+
+    def key_down(self, name):
+        xtest.fake_input(self.d, X.KeyPress, self.keycode(name))
+
+    def key_up(self, name):
+        xtest.fake_input(self.d, X.KeyRelease, self.keycode(name))
+
+    def tap(self, chord, times=1):
+        """A chord such as "shift+2" or "ctrl+shift+d", held as a person holds it: modifiers
+        down, key down, key up, modifiers up."""
+        names = {"shift": "Shift_L", "ctrl": "Control_L"}
+        *mods, key = chord.split("+")
+        mods = [names[m] for m in mods]
+        for _ in range(times):
+            for m in mods:
+                self.key_down(m)
+            self.key_down(key)
+            self.key_up(key)
+            for m in reversed(mods):
+                self.key_up(m)
+        self.d.sync()
+
+    def move_pointer(self, x, y):
+        xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
+        self.d.sync()
+
+    def focus(self, window):
+        self.d.set_input_focus(window, X.RevertToPointerRoot, X.CurrentTime)
+        self.d.sync()
+        wait_until("input focus", lambda: (self.d.get_input_focus().focus == window, None))
+        # SDL takes a focus change 200 ms after it hears of it and then reconciles its key
+        # state with the server's; keys typed before that could be seen twice.
+        time.sleep(0.3)
+
+    def request_close(self, window):
+        """What a window manager sends when the user closes the window."""
+        message = event.ClientMessage(
+            window=window, client_type=self.atom["WM_PROTOCOLS"],
+            data=(32, [self.atom["WM_DELETE_WINDOW"], X.CurrentTime, 0, 0, 0]))
+        window.send_event(message, event_mask=X.NoEventMask)
+        self.d.sync()
+
+    # -- drag and drop ---------------------------------------------------------------------
+
+    def _client_message(self, target, kind, values):
+        message = event.ClientMessage(window=target, client_type=self.atom[kind],
+                                      data=(32, values))
+        target.send_event(message, event_mask=X.NoEventMask)
+        self.d.flush()
+
+    def drop_file(self, target, path):
+        """Drags a file's URI onto the window and drops it there, as a file manager does.
+        Returns once the target has sent XdndFinished; True when it took the URI list."""
+        a = self.atom
+        aware = target.get_full_property(a["XdndAware"], X.AnyPropertyType)
+        if aware is None or not aware.value:
+            raise Failure("the target window does not accept drops (no XdndAware)")
+        version = min(5, aware.value[0])
+        uri = ("file://" + urllib.parse.quote(path)).encode("ascii") + b"\r\n"
+
+        source = self.root.create_window(-10, -10, 1, 1, 0, X.CopyFromParent, X.InputOnly,
+                                         X.CopyFromParent)
+        source.set_selection_owner(a["XdndSelection"], X.CurrentTime)
+        self.d.sync()
+        try:
+            x, y, w, h = self.geometry(target)
+            self._client_message(target, "XdndEnter", [source.id, version << 24,
+                                                       a["text/uri-list"], 0, 0])
+            self._client_message(target, "XdndPosition", [source.id, 0,
+                                                          (x + w // 2) << 16 | (y + h // 2),
+                                                          X.CurrentTime, a["XdndActionCopy"]])
+            status = self._wait_message(source, "XdndStatus", target)
+            if not status[1] & 1:
+                raise Failure("the target refused the drag (XdndStatus without accept)")
+            self._client_message(target, "XdndDrop", [source.id, 0, X.CurrentTime, 0, 0])
+            served = [False]
+            finished = self._wait_message(source, "XdndFinished", target,
+                                          on_request=lambda e: self._serve(e, uri, served))
+            return served[0] and bool(finished[1] & 1)
+        finally:
+            source.destroy()
+            self.d.sync()
+
+    def _serve(self, request, uri, served):
+        prop = X.NONE
+        if request.target == self.atom["text/uri-list"]:
+            prop = request.property or request.target
+            request.requestor.change_property(prop, self.atom["text/uri-list"], 8, uri)
+            served[0] = True
+        reply = event.SelectionNotify(time=request.time, requestor=request.requestor,
+                                      selection=request.selection, target=request.target,
+                                      property=prop)
+        request.requestor.send_event(reply, event_mask=X.NoEventMask)
+        self.d.flush()
+
+    def _wait_message(self, source, kind, target, on_request=None):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            if not self.d.pending_events():
+                time.sleep(POLL_SECONDS)
+                continue
+            e = self.d.next_event()
+            if e.type == X.SelectionRequest and on_request is not None:
+                on_request(e)
+            elif (e.type == X.ClientMessage and e.window.id == source.id
+                  and e.client_type == self.atom[kind] and e.data[1][0] == target.id):
+                return e.data[1]
+        raise Failure("no %s from the drop target within %.0f s" % (kind, WAIT_SECONDS))
+
+
+class Viewer:
+    """One run of the viewer binary as its own process, with its output kept in files."""
+
+    def __init__(self, server, binary, args, cwd, log_dir, env=None):
+        self.server = server
+        self.out_path = os.path.join(log_dir, "viewer-%d.out" % time.monotonic_ns())
+        self.err_path = self.out_path[:-4] + ".err"
+        env = dict(os.environ, DISPLAY=server.name, **(env or {}))
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.proc = subprocess.Popen([binary] + list(args), cwd=cwd, env=env,
+                                         stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        self.overview = None
+        self.mode = None
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def wait_windows(self, count):
+        """Waits until the process shows exactly count windows; the first is the overview.
+
+        SDL may replace a window just after creating it (to draw it through OpenGL), so the
+        windows count only once the same ones have stayed for a while."""
+        seen = {"ids": None, "since": 0.0}
+
+        def probe():
+            if self.proc.poll() is not None:
+                raise Failure("viewer exited with %d before showing %d window(s); stderr: %r"
+                              % (self.proc.returncode, count, self.stderr()))
+            found = self.server.windows_of(self.pid)
+            ids = [w.id for w in found]
+            now = time.monotonic()
+            if ids != seen["ids"]:
+                seen["ids"], seen["since"] = ids, now
+            stable = len(found) == count and now - seen["since"] >= STABLE_SECONDS
+            return stable, found if stable else "%d window(s)" % len(found)
+        found = wait_until("%d viewer window(s)" % count, probe)
+        self.overview = found[0]
+        self.mode = found[1] if count > 1 else None
+        return found
+
+    def title(self, window):
+        return self.server.title(window)
+
+    def wait_title(self, window, expected):
+        def probe():
+            title = self.title(window)
+            return title == expected, repr(title)
+        wait_until("title %r" % expected, probe)
+
+    def wait_titles(self, overview, mode):
+        self.wait_title(self.overview, overview)
+        self.wait_title(self.mode, mode)
+
+    def wait_size(self, window, width, height):
+        def probe():
+            _, _, w, h = self.server.geometry(window)
+            return (w, h) == (width, height), "%dx%d" % (w, h)
+        wait_until("size %dx%d" % (width, height), probe)
+
+    def wait_picture(self, window, picture, what):
+        """Waits until the window shows exactly the picture."""
+        fmt = self.server.pixel_format(window)
+        expected = reference.encode(picture, fmt)
+        last = ["nothing"]
+
+        def probe():
+            try:
+                w, h, data = self.server.screenshot(window, fmt)
+            except error.XError as e:  # resized while we read it
+                last[0] = e.__class__.__name__
+                return False, None
+            if (w, h) != (picture.width, picture.height):
+                last[0] = "window is %dx%d, picture %dx%d" % (w, h, picture.width,
+                                                              picture.height)
+                return False, None
+            if data == expected:
+                return True, None
+            last[0] = data
+            return False, None
+        try:
+            wait_until(what, probe)
+        except Failure:
+            detail = last[0]
+            if isinstance(detail, bytes):
+                detail = reference.describe_difference(detail, expected, picture.width, fmt)
+            raise Failure("%s: the window never showed the expected pixels: %s" % (what, detail))
+
+    def wait_exit(self, timeout=WAIT_SECONDS):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("viewer still running %.0f s after it should have ended" % timeout)
+
+    def stop(self):
+        """Ends a run the test left behind."""
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGKILL)
+            self.proc.wait(WAIT_SECONDS)
+
+    def stdout(self):
+        with open(self.out_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def stderr(self):
+        with open(self.err_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def cpu_seconds(self):
+        """User plus system CPU time of the process so far."""
+        with open("/proc/%d/stat" % self.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        # fields[0] is the state (field 3), so utime (14) and stime (15) are 11 and 12.
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
