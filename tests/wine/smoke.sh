@@ -1,0 +1,353 @@
+#!/usr/bin/env bash
+# Smoke test of the Windows build: vramview.exe runs under Wine on a private X server and is
+# driven like a user would, and what it shows is compared with the Linux build on the same server.
+#
+#   tests/wine/smoke.sh BUILD_DIR LINUX_BUILD_DIR
+#
+# BUILD_DIR holds vramview.exe (tools/build-windows.sh); LINUX_BUILD_DIR holds the Linux
+# vramview and make_demo_dump. The Wine prefix is kept in BUILD_DIR/wine-prefix, so only the
+# first run pays for creating it. Exits non-zero when any check fails.
+set -uo pipefail
+
+if [ $# -ne 2 ]; then
+    echo "usage: $0 BUILD_DIR LINUX_BUILD_DIR" >&2
+    exit 2
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+build_dir=$(cd "$1" && pwd) || exit 2
+linux_dir=$(cd "$2" && pwd) || exit 2
+exe=$build_dir/vramview.exe
+linux_viewer=$linux_dir/vramview
+make_dump=$linux_dir/make_demo_dump
+xwindow=$here/xwindow.py
+for file in "$exe" "$linux_viewer" "$make_dump"; do
+    [ -x "$file" ] || { echo "smoke: $file not found; build it first" >&2; exit 2; }
+done
+started=$SECONDS
+
+is_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+missing=()
+# Debian's 64-bit Wine (wine64) and its launcher (wine); no 32-bit part is needed.
+for package in wine64 wine xvfb xdotool python3 python3-xlib; do
+    is_installed "$package" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    if ! "${sudo[@]}" apt-get update -qq ||
+        ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+        echo "smoke: cannot install ${missing[*]}" >&2
+        exit 1
+    fi
+fi
+
+work=$build_dir/wine-smoke
+rm -rf "$work"
+mkdir -p "$work"
+
+# --- The X server and Wine ---------------------------------------------------------------------
+
+viewer_pid=
+xvfb_pid=
+cleanup() {
+    [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
+    [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+
+# No window manager: windows keep the places and sizes that the program gives them.
+Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "smoke: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+DISPLAY=:$(head -n 1 "$work/display")
+export DISPLAY
+
+# Mono and Gecko are switched off so that creating the prefix never offers to download them.
+export WINEPREFIX=$build_dir/wine-prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine turns the Unix arguments into the Windows command line through the locale's charset.
+export LC_ALL=C.UTF-8
+# Wine hands the environment on: a driver chosen for the Linux tests must not reach the .exe.
+unset SDL_VIDEODRIVER
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    boot_start=$SECONDS
+    rm -rf "$WINEPREFIX" "$WINEPREFIX.partial"
+    # Made under another name and renamed when whole, so an interrupted run is never cached.
+    if ! WINEPREFIX=$WINEPREFIX.partial wine wineboot -i >"$work/wineboot.log" 2>&1 ||
+        ! WINEPREFIX=$WINEPREFIX.partial wineserver -w; then
+        echo "smoke: wineboot failed" >&2
+        cat "$work/wineboot.log" >&2
+        exit 1
+    fi
+    mv "$WINEPREFIX.partial" "$WINEPREFIX"
+    echo "Wine prefix created in $((SECONDS - boot_start)) s"
+fi
+# One server for the whole run, so that each start of the viewer does not wait for a new one.
+wineserver -p
+
+# --- Checks ------------------------------------------------------------------------------------
+
+passed=0
+failed=0
+check() {
+    local what=$1 got=$2 want=$3
+    if [ "$got" = "$want" ]; then
+        passed=$((passed + 1))
+        echo "ok: $what"
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $what: got '$got', want '$want'"
+    fi
+}
+
+# Prints the id of the visible top-level window with exactly this title, waiting up to 20 s.
+find_window() {
+    local title=$1 window
+    for _ in $(seq 100); do
+        for window in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+            if [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$title" ]; then
+                echo "$window"
+                return 0
+            fi
+        done
+        sleep 0.2
+    done
+    return 1
+}
+
+# Waits up to 10 s for the window's title to become WANT and prints the last title seen.
+wait_title() {
+    local window=$1 want=$2 title=
+    for _ in $(seq 50); do
+        title=$(xdotool getwindowname "$window" 2>/dev/null)
+        [ "$title" = "$want" ] && break
+        sleep 0.2
+    done
+    echo "$title"
+}
+
+# Waits up to 10 s for the window's pixels to match the digest WANT and prints the last seen.
+wait_digest() {
+    local window=$1 want=$2 digest=
+    for _ in $(seq 50); do
+        digest=$("$xwindow" digest "$window" 2>/dev/null)
+        [ "$digest" = "$want" ] && break
+        sleep 0.2
+    done
+    echo "$digest"
+}
+
+# Prints the window's digest once two grabs 0.3 s apart agree (the frame is fully presented).
+settled_digest() {
+    local window=$1 last='' digest
+    for _ in $(seq 30); do
+        digest=$("$xwindow" digest "$window" 2>/dev/null)
+        [ -n "$digest" ] && [ "$digest" = "$last" ] && break
+        last=$digest
+        sleep 0.3
+    done
+    echo "$digest"
+}
+
+window_size() {
+    xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/^ *Geometry: //p'
+}
+
+# Presses and releases KEY with the keyboard focus on WINDOW.
+press() {
+    xdotool windowfocus --sync "$1" 2>/dev/null
+    xdotool key --delay 60 "$2"
+}
+
+# Starts a program in DIR with its output in LOG; sets viewer_pid.
+start_in() {
+    local dir=$1 log=$2
+    shift 2
+    (cd "$dir" && exec "$@") >"$log" 2>&1 &
+    viewer_pid=$!
+}
+
+# Waits up to 20 s for the started program to end; sets exit_status ("timeout" if it did not).
+# Not for $(...): the program is a child of this shell only.
+exit_status=
+wait_exit() {
+    for _ in $(seq 100); do
+        kill -0 "$viewer_pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    if kill -0 "$viewer_pid" 2>/dev/null; then
+        kill "$viewer_pid" 2>/dev/null
+        wait "$viewer_pid" 2>/dev/null
+        exit_status=timeout
+    else
+        wait "$viewer_pid"
+        exit_status=$?
+    fi
+    viewer_pid=
+}
+
+# Windows path of a Unix path, through Wine's drive Z: (the Unix root).
+windows_path() {
+    printf 'Z:%s' "${1//\//\\}"
+}
+
+# --- Fixtures ----------------------------------------------------------------------------------
+
+for dir in raw state default unicode empty empty-close; do mkdir -p "$work/$dir"; done
+if ! "$make_dump" "$work/raw/demo.bin" || ! "$make_dump" "$work/state/demo.000" --epsxe ||
+    ! cp "$work/raw/demo.bin" "$work/default/vram.bin" ||
+    ! cp "$work/raw/demo.bin" "$work/unicode/Ünïcødé.bin"; then
+    echo "smoke: cannot make the fixtures" >&2
+    exit 1
+fi
+
+overview_title="(X:384, Y:192, Offset:0x60300) [W:256, H:128] "
+
+# --- Reference: the Linux build on the same server ---------------------------------------------
+
+echo "--- reference: the Linux viewer"
+start_in "$work/raw" "$work/linux.log" env SDL_VIDEODRIVER=x11 "$linux_viewer" demo.bin
+ref_overview='' ref_mode15='' ref_mode8='' ref_mode24=
+if overview=$(find_window "VRAM overview") && mode=$(find_window "Mode viewer"); then
+    ref_overview=$(settled_digest "$overview")
+    ref_mode15=$(settled_digest "$mode")
+    press "$overview" 2
+    wait_title "$mode" "8 BPP mode grayscale " >/dev/null
+    ref_mode8=$(settled_digest "$mode")
+    press "$overview" 0
+    wait_title "$mode" "24 BPP (MDEC) mode " >/dev/null
+    ref_mode24=$(settled_digest "$mode")
+    press "$overview" Escape
+fi
+wait_exit
+check "Linux viewer exits with 0 (reference run)" "$exit_status" 0
+for ref in ref_overview ref_mode15 ref_mode8 ref_mode24; do
+    [ -n "${!ref}" ] || { echo "smoke: the Linux reference run showed no $ref" >&2; exit 1; }
+done
+
+# --- Windows ------------------------------------------------------------------------------------
+
+echo "--- raw dump as the argument"
+start_in "$work/raw" "$work/raw.log" wine "$exe" demo.bin
+if overview=$(find_window "VRAM overview") && mode=$(find_window "Mode viewer"); then
+    check "overview shows the dump as on Linux" "$(wait_digest "$overview" "$ref_overview")" \
+        "$ref_overview"
+    check "15 BPP view as on Linux" "$(wait_digest "$mode" "$ref_mode15")" "$ref_mode15"
+    press "$overview" 2
+    check "release of 2 titles the Mode viewer" "$(wait_title "$mode" "8 BPP mode grayscale ")" \
+        "8 BPP mode grayscale "
+    check "release of 2 titles the overview" "$(wait_title "$overview" "$overview_title")" \
+        "$overview_title"
+    check "8 BPP view resizes the Mode viewer and shows as on Linux" \
+        "$(wait_digest "$mode" "$ref_mode8")" "$ref_mode8"
+    # 8 BPP: a pixel is half a word, so (100, 50) is word (384 + 50, 192 + 50).
+    # Ctrl counts as held when the motion is handled, so it is released only after the readout.
+    xdotool keydown ctrl
+    sleep 0.3
+    xdotool mousemove --window "$mode" 100 50
+    want="X:434, Y:242, Offset:0x79364"
+    check "Ctrl and the pointer over the Mode viewer show its VRAM position" \
+        "$(wait_title "$mode" "$want")" "$want"
+    xdotool keyup ctrl
+    press "$overview" d
+    want="(X:392, Y:192, Offset:0x60310) [W:256, H:128] "
+    check "D moves the selection 8 words right" "$(wait_title "$overview" "$want")" "$want"
+    press "$overview" Escape
+else
+    check "both windows open on a raw dump" no yes
+fi
+wait_exit
+check "Escape exits with 0" "$exit_status" 0
+check "nothing printed on the normal path" "$(cat "$work/raw.log")" ""
+
+echo "--- ePSXe save state as the argument"
+start_in "$work/state" "$work/state.log" wine "$exe" demo.000
+if overview=$(find_window "VRAM overview") && mode=$(find_window "Mode viewer"); then
+    check "save state shows the same VRAM as the raw dump" \
+        "$(wait_digest "$overview" "$ref_overview")" "$ref_overview"
+    press "$overview" 0
+    check "release of 0 titles the Mode viewer" "$(wait_title "$mode" "24 BPP (MDEC) mode ")" \
+        "24 BPP (MDEC) mode "
+    check "24 BPP view (682 x 512) as on Linux" "$(wait_digest "$mode" "$ref_mode24")" \
+        "$ref_mode24"
+    check "24 BPP view size" "$(window_size "$mode")" 682x512
+    press "$overview" Escape
+else
+    check "both windows open on an ePSXe save state" no yes
+fi
+wait_exit
+check "Escape exits with 0" "$exit_status" 0
+
+echo "--- no argument, vram.bin in the working directory"
+start_in "$work/default" "$work/default.log" wine "$exe"
+if overview=$(find_window "VRAM overview") && mode=$(find_window "Mode viewer"); then
+    check "vram.bin is shown" "$(wait_digest "$overview" "$ref_overview")" "$ref_overview"
+    press "$overview" 9
+    check "release of 9 titles the Mode viewer" "$(wait_title "$mode" "15 BPP mode ")" \
+        "15 BPP mode "
+    "$xwindow" close "$overview"
+else
+    check "both windows open on vram.bin" no yes
+fi
+wait_exit
+check "closing the overview exits with 0" "$exit_status" 0
+
+echo "--- non-ASCII path as the argument"
+start_in "$work/unicode" "$work/unicode.log" wine "$exe" "Ünïcødé.bin"
+if overview=$(find_window "VRAM overview") && mode=$(find_window "Mode viewer"); then
+    check "Ünïcødé.bin is shown" "$(wait_digest "$overview" "$ref_overview")" "$ref_overview"
+    press "$overview" 2
+    check "release of 2 titles the Mode viewer" "$(wait_title "$mode" "8 BPP mode grayscale ")" \
+        "8 BPP mode grayscale "
+    press "$overview" Escape
+else
+    check "both windows open on Ünïcødé.bin" no yes
+fi
+wait_exit
+check "Escape exits with 0" "$exit_status" 0
+
+echo "--- a directory as the argument"
+start_in "$work/empty" "$work/directory.log" wine "$exe" ..
+wait_exit
+check "a path that exists but cannot be read as a dump exits with 1" "$exit_status" 1
+check "one line on stderr" "$(wc -l <"$work/directory.log")" 1
+
+echo "--- missing file, no vram.bin: the drop wait"
+start_in "$work/empty" "$work/empty.log" wine "$exe" missing.bin
+if overview=$(find_window "Drag and drop input file"); then
+    check "no Mode viewer while waiting for a drop" \
+        "$(xdotool search --onlyvisible --name '^Mode viewer$' 2>/dev/null)" ""
+    press "$overview" Escape
+else
+    check "the overview waits titled 'Drag and drop input file'" no yes
+fi
+# Windows' exit code -1 (0xFFFFFFFF) reaches the Unix side as its low byte.
+wait_exit
+check "Escape cancels the wait: exit code -1 (255 under Wine)" "$exit_status" 255
+check "one line on stderr" "$(wc -l <"$work/empty.log")" 1
+
+# The same wait closed by its window, run by cmd to read the exit code as Windows reports it.
+printf '@echo off\r\n"%s" missing.bin\r\necho exit code %%ERRORLEVEL%%\r\n' \
+    "$(windows_path "$exe")" >"$work/empty-close/run.cmd"
+start_in "$work/empty-close" "$work/empty-close.log" wine cmd /c run.cmd
+if overview=$(find_window "Drag and drop input file"); then
+    "$xwindow" close "$overview"
+else
+    check "the overview waits titled 'Drag and drop input file' (run by cmd)" no yes
+fi
+wait_exit
+check "closing the window cancels the wait: Windows exit code -1" \
+    "$(grep -a -o 'exit code .*' "$work/empty-close.log" | tr -d '\r')" "exit code -1"
+
+echo "Wine smoke test took $((SECONDS - started)) s"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Cross-builds vramview.exe for 64-bit Windows with MinGW-w64.
+#
+#   tools/build-windows.sh [BUILD_DIR [CMAKE_ARGS...]]     (default BUILD_DIR: build-win)
+#
+# SDL2 is built for the target from Debian's own source package of the SDL2 version installed
+# here (libsdl2-dev), fetched with `apt-get source` from the archive apt already uses, and
+# installed as static libraries into BUILD_DIR/sdl2-prefix. That prefix is the cache: while it
+# holds the same SDL2 version, later runs skip everything about SDL. The result is a single
+# BUILD_DIR/vramview.exe with SDL, the GCC runtime and the C++ library linked in. CMAKE_ARGS go
+# to the viewer's configure step (e.g. -DCMAKE_CXX_FLAGS=-Werror).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+build_dir=${1:-build-win}
+[ $# -gt 0 ] && shift
+mkdir -p "$build_dir"
+build_dir=$(cd "$build_dir" && pwd)
+prefix=$build_dir/sdl2-prefix
+stamp=$prefix/source-version
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+jobs=$(nproc)
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+
+is_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+apt_update() {
+    "${sudo[@]}" apt-get update -qq
+}
+
+install_missing() {
+    local missing=() package
+    for package in "$@"; do
+        is_installed "$package" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    apt_update
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Runs a command with its output in LOG; shows the end of the log when it fails.
+logged() {
+    local log=$1
+    shift
+    if ! "$@" >>"$log" 2>&1; then
+        echo "build-windows: failed: $*" >&2
+        tail -n 40 "$log" >&2
+        return 1
+    fi
+}
+
+# True when apt knows the source package at exactly this version.
+source_known() {
+    apt-cache showsrc "$1" 2>/dev/null | grep -qx "Version: $2"
+}
+
+# Adds source entries for the same archives and suites as the binary ones, in a file of its own.
+add_source_entries() {
+    local binary_list=/etc/apt/sources.list.d/debian.sources
+    local source_list=/etc/apt/sources.list.d/debian-src.sources
+    if [ ! -f "$binary_list" ]; then
+        echo "build-windows: $binary_list not found; add a deb-src entry for it by hand" >&2
+        return 1
+    fi
+    if [ ! -f "$source_list" ]; then
+        echo "Adding $source_list: deb-src for the archives in $binary_list"
+        sed 's/^Types:.*/Types: deb-src/' "$binary_list" | "${sudo[@]}" tee "$source_list" >/dev/null
+    fi
+    apt_update
+}
+
+# Unpacks SDL2's Debian source (Debian's patches applied) under WORK; sets sdl_source.
+fetch_sdl_source() {
+    local work=$1 log=$2
+    source_known "$sdl_package" "$sdl_version" || add_source_entries
+    if ! source_known "$sdl_package" "$sdl_version"; then
+        echo "build-windows: apt has no source for $sdl_package $sdl_version" >&2
+        return 1
+    fi
+    mkdir -p "$work"
+    (cd "$work" && logged "$log" apt-get source --only-source "$sdl_package=$sdl_version")
+    sdl_source=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "$sdl_package-*" | head -n 1)
+    if [ -z "$sdl_source" ] || [ ! -f "$sdl_source/CMakeLists.txt" ]; then
+        echo "build-windows: no unpacked SDL2 source in $work" >&2
+        return 1
+    fi
+}
+
+# The viewer uses SDL's video subsystem (the Windows backend), events and software surfaces
+# only, so the rest is left out to keep the build short.
+build_sdl() {
+    local work=$build_dir/sdl2-work
+    local log=$work/build.log
+    local start=$SECONDS
+    rm -rf "$work" "$prefix" "$prefix.partial"
+    mkdir -p "$work"
+    fetch_sdl_source "$work/src" "$log"
+    echo "Building SDL2 $sdl_version for Windows (log: $log)"
+    logged "$log" cmake -S "$sdl_source" -B "$work/build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix.partial" \
+        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_CCACHE=OFF \
+        -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+        -DSDL_POWER=OFF -DSDL_FILESYSTEM=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF \
+        -DSDL_RENDER=OFF -DSDL_RENDER_D3D=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF \
+        -DSDL_VULKAN=OFF -DSDL_DIRECTX=OFF -DSDL_WASAPI=OFF -DSDL_XINPUT=OFF \
+        -DSDL_VIRTUAL_JOYSTICK=OFF -DSDL_OFFSCREEN=OFF -DSDL_DUMMYVIDEO=OFF
+    logged "$log" cmake --build "$work/build" -j "$jobs"
+    logged "$log" cmake --install "$work/build"
+    echo "$sdl_package $sdl_version" >"$prefix.partial/source-version"
+    # Renamed into place only when whole, so an interrupted run never leaves a prefix that
+    # looks cached.
+    mv "$prefix.partial" "$prefix"
+    rm -rf "$work"
+    echo "SDL2 for Windows built in $((SECONDS - start)) s"
+}
+
+# libsdl2-dev names the SDL2 version to build; the compilers and apt-get source do the rest.
+install_missing g++-mingw-w64-x86-64 dpkg-dev cmake ninja-build libsdl2-dev
+sdl_package=$(dpkg-query -W -f='${source:Package}' libsdl2-dev)
+sdl_version=$(dpkg-query -W -f='${source:Version}' libsdl2-dev)
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sdl_package $sdl_version" ]; then
+    echo "SDL2 $sdl_version for Windows: cached in $prefix"
+else
+    build_sdl
+fi
+
+start=$SECONDS
+cmake -S "$root" -B "$build_dir" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$prefix" \
+    -DVRAMVIEW_TESTS=OFF "$@" >/dev/null
+cmake --build "$build_dir" -j "$jobs" --target vramview
+echo "vramview.exe built in $((SECONDS - start)) s: $build_dir/vramview.exe" \
+    "($(stat -c %s "$build_dir/vramview.exe") bytes)"
