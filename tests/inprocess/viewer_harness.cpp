@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+static const unsigned kWatchdogSeconds = 60;
+
 void ViewerTest::SetUp() {
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -19,9 +21,16 @@ void ViewerTest::SetUp() {
     scratchDir = name.data();
     ASSERT_EQ(chdir(scratchDir.c_str()), 0);
     SDL_SetModState(KMOD_NONE);
+    // The window surfaces in SDL's own memory rather than in textures of the system's GL driver,
+    // whose allocations outlive SDL_Quit and would hide real leaks among them.
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    // A viewer that goes on waiting for an event nobody sends would hang the test; the alarm
+    // ends the process instead (SDL leaves the signal alone).
+    alarm(kWatchdogSeconds);
 }
 
 void ViewerTest::TearDown() {
+    alarm(0);
     SDL_SetModState(KMOD_NONE);
     if (!previousDir.empty()) {
         EXPECT_EQ(chdir(previousDir.c_str()), 0);

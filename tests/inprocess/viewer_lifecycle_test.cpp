@@ -380,7 +380,7 @@ TEST_F(ViewerTest, ClosingEitherWindowStopsBeforeTheNextWait) {
         int code = 99;
         ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
         EXPECT_EQ(passWith(s, windowEvent(windowID, SDL_WINDOWEVENT_CLOSE)), PassResult::Continue);
-        EXPECT_FALSE(s.running);
+        ASSERT_FALSE(s.running);
         // The pass ends before it waits: the queued event is still there afterwards.
         pushEvent(quitEvent());
         EXPECT_EQ(runEventPass(s), PassResult::Stop);
