@@ -23,7 +23,7 @@ sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import reference as ref  # noqa: E402
-from xdriver import Failure, Server, Viewer, wait_until  # noqa: E402
+from xdriver import Failure, Server, Viewer  # noqa: E402
 
 INITIAL_SELECTION = (384, 192, 256, 128)
 INITIAL_MARKER = (384, 192)
@@ -190,15 +190,19 @@ def mode_picture(vram, state):
 
 
 def expectations(vram, state, titles=None):
-    ov, mode = overview_picture(vram, state), mode_picture(vram, state)
+    """Both titles, the Mode viewer's size and both windows' pictures in that state."""
+    mode = mode_picture(vram, state)
     return {
         "titles": titles or (overview_title(state), mode_title(state)),
         "size": (mode.width, mode.height),
-        "overview": ov,
+        "overview": overview_picture(vram, state),
         "mode": mode,
-        "key": (titles or (overview_title(state), mode_title(state)), mode.width, mode.height,
-                ov.r, ov.g, ov.b, mode.r, mode.g, mode.b),
     }
+
+
+def observable(expected):
+    ov, mode = expected["overview"], expected["mode"]
+    return expected["titles"], expected["size"], ov.r, ov.g, ov.b, mode.r, mode.g, mode.b
 
 
 def check_windows(viewer, expected, label):
@@ -220,15 +224,15 @@ def type_keys(server, keys):
 
 def run_steps(viewer, vram, state, steps):
     """Types each step's keys and checks both windows against the state the step leads to."""
-    previous = expectations(vram, state)["key"]
+    previous = observable(expectations(vram, state))
     for keys, changes in steps:
         state = state.but(**changes)
         expected = expectations(vram, state)
         # A step whose outcome looks like the one before could pass before it has been seen.
-        check(expected["key"] != previous, "step %r leaves nothing to observe" % keys)
+        check(observable(expected) != previous, "step %r leaves nothing to observe" % keys)
         type_keys(viewer.server, keys)
         check_windows(viewer, expected, repr(keys))
-        previous = expected["key"]
+        previous = observable(expected)
     return state
 
 
@@ -244,10 +248,10 @@ def check_clean_exit(viewer, code=0):
               "expected one line 'vramview: <reason>' on stderr, got %r" % err)
 
 
-def start_loaded(ctx, vram, name="dump.bin", args=None, cwd=None):
+def start_loaded(ctx, vram):
     """A viewer started on a file holding vram, its first drawing checked."""
-    path = write(ctx.path(name), vram)
-    viewer = ctx.start([path] if args is None else args, cwd)
+    path = write(ctx.path("dump.bin"), vram)
+    viewer = ctx.start([path])
     viewer.wait_windows(2)
     viewer.wait_picture(viewer.overview, ref.overview(vram, INITIAL_SELECTION), "overview")
     return viewer, path
@@ -271,6 +275,15 @@ def start_up_with_an_argument(ctx):
     check((ow, oh) == (1024, 512), "overview is %dx%d" % (ow, oh))
     check(my == oy + 512, "Mode viewer at y %d, overview at y %d: not 512 below" % (my, oy))
     ctx.server.focus(viewer.overview)
+    # A press redraws at once, but only a release rewrites the titles.
+    moved = State(selection=(392, 192, 256, 128))
+    ctx.server.key_down("d")
+    ctx.server.d.sync()
+    check_windows(viewer, expectations(a, moved, titles=("VRAM overview", "Mode viewer")),
+                  "pressing D")
+    ctx.server.key_up("d")
+    ctx.server.d.sync()
+    viewer.wait_titles("(X:392, Y:192, Offset:0x60310) [W:256, H:128] ", "15 BPP mode ")
     ctx.server.tap("Escape")
     check_clean_exit(viewer)
 
@@ -442,8 +455,7 @@ def views_and_palettes(ctx):
         ("grave 1", dict(view="4")),
         ("9", dict(view="15")),
     ]
-    state = run_steps(viewer, vram, State(), steps)
-    check(viewer.title(viewer.overview) == overview_title(state), "overview title drifted")
+    run_steps(viewer, vram, State(), steps)
     ctx.server.tap("Escape")
     check_clean_exit(viewer)
 
@@ -477,7 +489,7 @@ def selection_and_marker_moves(ctx):
         # Ctrl with Shift still steps by 8, so 64 stays the narrowest; the Ctrl+D after it
         # keeps the width as the last step left it.
         ("ctrl+shift+a ctrl+d", dict(selection=(641, 0, 64, 504))),
-        ("shift+w*60", dict(selection=(640, 0, 64, 64))),
+        ("shift+w*60", dict(selection=(641, 0, 64, 64))),
         ("a*90", dict(selection=(0, 0, 64, 64))),
         ("Down", dict(marker=(384, 200))),
         ("ctrl+Up", dict(marker=(384, 199))),
