@@ -162,13 +162,6 @@ _565_LOW_OF_GREEN = _table(lambda c: ((c >> 2) & 7) << 5)
 _565_LOW_OF_BLUE = _table(lambda c: c >> 3)
 
 
-def encode_colour(colour, fmt):
-    r, g, b = colour
-    if fmt == XRGB8888:
-        return r << 16 | g << 8 | b
-    return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)
-
-
 def encode(picture, fmt):
     """The picture as the X server returns it for a window of that format (LSB first, 32-bit
     pixels with their unused byte zeroed)."""
