@@ -2,9 +2,9 @@
 // window geometry, the first load, the event loop's dispatch, reloads, exit codes and teardown.
 #include "viewer_harness.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,7 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ViewerTest, DropWaitGoesOnThroughOtherEventsUntilAFileIsDropped) {
     const std::vector<Uint8> data = makeNoiseVram(11);
-    const std::string dropPath = pathOf("dump \xC3\xA9t\xC3\xA9 (1).bin");  // spaces and UTF-8
+    // Longer than 255 bytes, with spaces and UTF-8: the path is taken whole.
+    const std::string folder(240, 'd');
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string dropPath = pathOf(folder + "/dump \xC3\xA9t\xC3\xA9 (1).bin");
+    ASSERT_GT(dropPath.size(), 255u);
     writeDump(dropPath, data);
 
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -333,6 +337,27 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {"<gone>", std::strerror(ENOENT)}}),
     [](const ::testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
+
+TEST_F(ViewerTest, VideoThatCannotStartEndsWithOneBeforeAnyWindow) {
+    writeDump("vram.bin", makeNoiseVram(32));
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string previous = driver ? driver : "";
+    setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+    char program[] = "vramview";
+    char* argv[] = {program, nullptr};
+    ::testing::internal::CaptureStderr();
+    const int code = runViewer(1, argv);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    if (driver) {
+        setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(errors.rfind("vramview: ", 0), 0u) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "not one line: " << errors;
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
 
 // --- The event loop's dispatch ----------------------------------------------------------------
 
