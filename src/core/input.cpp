@@ -4,6 +4,7 @@
 #include "present/mode_view.h"
 #include "present/overlay.h"
 #include "present/palette.h"
+#include "present/surface_copy.h"
 #include "present/titles.h"
 
 static bool shiftHeld(Uint16 modifiers) { return (modifiers & KMOD_SHIFT) != 0; }
@@ -81,7 +82,7 @@ static void switchToWholeImageView(ViewerState& state, ViewMode target) {
         resizeAndFetchSurface(state, state.modeWindow, modeViewSize(target, state.selection));
     if (!state.modeSurface) return;
     SDL_Surface* image = target == ViewMode::Bpp24 ? state.rgb24Surface : state.vramSurface;
-    SDL_BlitSurface(image, nullptr, state.modeSurface, nullptr);
+    copySurface(image, nullptr, state.modeSurface, nullptr);
     // No CLUT is in use any more: erase its line and let clutStep follow the new view.
     if (leavingIndexedView) drawOverview(state);
 }

@@ -6,6 +6,7 @@
 #include "present/mode_view.h"
 #include "present/overlay.h"
 #include "present/palette.h"
+#include "present/surface_copy.h"
 #include "vram/dump_reader.h"
 #include "vram/rgb24.h"
 
@@ -70,10 +71,10 @@ static bool showCurrentView(ViewerState& state) {
         }
         // The Mode viewer already has the view's size and modeSurface is current in these views.
         case ViewMode::Bpp15:
-            SDL_BlitSurface(state.vramSurface, nullptr, state.modeSurface, nullptr);
+            copySurface(state.vramSurface, nullptr, state.modeSurface, nullptr);
             return true;
         case ViewMode::Bpp24:
-            SDL_BlitSurface(state.rgb24Surface, nullptr, state.modeSurface, nullptr);
+            copySurface(state.rgb24Surface, nullptr, state.modeSurface, nullptr);
             return true;
     }
     return true;

@@ -1,6 +1,8 @@
 // Mode view renderer: nibble and byte expansion of the selection, copied into the Mode viewer.
 #include "present/mode_view.h"
 
+#include "present/surface_copy.h"
+
 #include <cstring>
 
 void decodeIndexed4(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels, int pitch) {
@@ -72,6 +74,6 @@ bool renderModeView(ViewerState& state, SDL_Surface* indexSurface) {
     SDL_Surface* windowSurface = resizeAndFetchSurface(
         state, state.modeWindow, modeViewSize(state.viewMode, state.selection));
     if (!windowSurface) return false;
-    SDL_BlitSurface(indexSurface, nullptr, windowSurface, nullptr);
+    copySurface(indexSurface, nullptr, windowSurface, nullptr);
     return true;
 }

@@ -1,6 +1,8 @@
 // Overview overlay: clamps, margin repaints from the VRAM image, and the two marks.
 #include "present/overlay.h"
 
+#include "present/surface_copy.h"
+
 #include <cstring>
 
 void clampSelection(SDL_Rect& selection, int moveStep) {
@@ -89,7 +91,7 @@ void drawOverlayMarks(SDL_Surface* overview, const SDL_Rect& selection, const Cl
 // Copies one rectangle of the VRAM image back over the overview; SDL clips it to both surfaces.
 static void repaintFromVram(ViewerState& state, SDL_Rect area) {
     SDL_Rect target = area;
-    SDL_BlitSurface(state.vramSurface, &area, state.overviewSurface, &target);
+    copySurface(state.vramSurface, &area, state.overviewSurface, &target);
 }
 
 void drawOverview(ViewerState& state) {

@@ -2,6 +2,7 @@
 #include "vram/dump_reader.h"
 
 #include "core/platform.h"
+#include "present/surface_copy.h"
 
 #include <cerrno>
 #include <cstring>
@@ -69,6 +70,6 @@ bool loadVramDump(ViewerState& state, std::FILE* file) {
         failRun(state, std::string("cannot create the VRAM surface: ") + SDL_GetError());
         return false;
     }
-    SDL_BlitSurface(state.vramSurface, nullptr, state.overviewSurface, nullptr);
+    copySurface(state.vramSurface, nullptr, state.overviewSurface, nullptr);
     return true;
 }

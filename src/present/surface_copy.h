@@ -1,0 +1,170 @@
+// Surface copies into a 32-bit XRGB window surface without SDL's general blitter.
+// copySurface clips and writes exactly what SDL_BlitSurface would, and takes a direct loop for
+// the two sources that dominate each redraw: the 15-bit VRAM image (SDL converts it pixel by
+// pixel through its generic path) and the 8-bit indexed views (SDL rebuilds its lookup table,
+// with allocations, after every palette refill). Every other case goes to SDL_BlitSurface.
+#pragma once
+
+#include <SDL.h>
+
+// A 5-bit component widened to 8 bits as SDL widens it: v * 255 / 31, rounded down. That is
+// 8v + 29v / 128 for every v below 32, which stays in 16 bits and needs no division, so the
+// loops below run on 16-bit vector lanes.
+inline Uint16 widenComponent5(Uint16 v) {
+    return static_cast<Uint16>((v << 3) + (static_cast<Uint16>(v * 29) >> 7));
+}
+
+// The clipping of SDL_BlitSurface: the source rectangle (whole source when null) is cut to the
+// source, the target position (0, 0 when null) moves with it, and the result is cut to the
+// target's clip rectangle. Sets both areas; false when nothing is left to copy.
+inline bool clipSurfaceCopy(const SDL_Surface* source, const SDL_Rect* sourceRect,
+                            const SDL_Surface* target, SDL_Rect& sourceArea,
+                            SDL_Rect& targetArea) {
+    int sx = 0, sy = 0, w = source->w, h = source->h;
+    if (sourceRect) {
+        sx = sourceRect->x;
+        w = sourceRect->w;
+        if (sx < 0) {
+            w += sx;
+            targetArea.x -= sx;
+            sx = 0;
+        }
+        if (source->w - sx < w) w = source->w - sx;
+        sy = sourceRect->y;
+        h = sourceRect->h;
+        if (sy < 0) {
+            h += sy;
+            targetArea.y -= sy;
+            sy = 0;
+        }
+        if (source->h - sy < h) h = source->h - sy;
+    }
+    const SDL_Rect& clip = target->clip_rect;
+    int d = clip.x - targetArea.x;
+    if (d > 0) {
+        w -= d;
+        targetArea.x += d;
+        sx += d;
+    }
+    d = targetArea.x + w - clip.x - clip.w;
+    if (d > 0) w -= d;
+    d = clip.y - targetArea.y;
+    if (d > 0) {
+        h -= d;
+        targetArea.y += d;
+        sy += d;
+    }
+    d = targetArea.y + h - clip.y - clip.h;
+    if (d > 0) h -= d;
+    if (w <= 0 || h <= 0) {
+        targetArea.w = targetArea.h = 0;
+        return false;
+    }
+    sourceArea = {sx, sy, w, h};
+    targetArea.w = w;
+    targetArea.h = h;
+    return true;
+}
+
+// True when SDL would copy the source's colours unchanged: no blending, no colour key, no
+// colour modulation, and neither surface locked or run-length encoded.
+inline bool isPlainCopy(SDL_Surface* source, SDL_Surface* target) {
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    Uint8 r = 0, g = 0, b = 0;
+    return !source->locked && !target->locked && !SDL_MUSTLOCK(source) && !SDL_MUSTLOCK(target) &&
+           SDL_GetSurfaceBlendMode(source, &blend) == 0 && blend == SDL_BLENDMODE_NONE &&
+           !SDL_HasColorKey(source) && SDL_GetSurfaceColorMod(source, &r, &g, &b) == 0 &&
+           r == 255 && g == 255 && b == 255;
+}
+
+// The window surface of X11 at depth 24, of Windows and of the offscreen driver: 32-bit XRGB.
+inline bool isDirectTarget(const SDL_PixelFormat* f) {
+    return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000 && f->Gmask == 0x0000FF00 &&
+           f->Bmask == 0x000000FF && f->Amask == 0;
+}
+
+inline bool isVram15Source(const SDL_PixelFormat* f) {
+    return f->BytesPerPixel == 2 && f->Rmask == 0x001F && f->Gmask == 0x03E0 &&
+           f->Bmask == 0x7C00 && f->Amask == 0;
+}
+
+inline bool isIndex8Source(const SDL_PixelFormat* f) {
+    return f->BytesPerPixel == 1 && f->BitsPerPixel == 8 && f->palette != nullptr;
+}
+
+// One 15-bit word (red bits 0-4, green 5-9, blue 10-14, bit 15 ignored) as an XRGB pixel.
+inline Uint32 xrgbOfWord(Uint16 word) {
+    const Uint16 r = widenComponent5(word & 0x1F);
+    const Uint16 g = widenComponent5(word >> 5 & 0x1F);
+    const Uint16 b = widenComponent5(word >> 10 & 0x1F);
+    return Uint32{r} << 16 | static_cast<Uint16>(g << 8 | b);
+}
+
+inline void copyVram15Row(const Uint16* __restrict in, Uint32* __restrict out, int width) {
+    int i = 0;
+    // Blocks of a fixed count let the compiler vectorise at -O2 as well.
+    for (; i + 16 <= width; i += 16) {
+        for (int j = 0; j < 16; ++j) out[i + j] = xrgbOfWord(in[i + j]);
+    }
+    for (; i < width; ++i) out[i] = xrgbOfWord(in[i]);
+}
+
+inline void copyIndex8Row(const Uint8* __restrict in, Uint32* __restrict out, int width,
+                          const Uint32* __restrict table) {
+    for (int i = 0; i < width; ++i) out[i] = table[in[i]];
+}
+
+inline const Uint8* pixelRow(const SDL_Surface* surface, int y) {
+    return static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+}
+
+inline Uint8* pixelRow(SDL_Surface* surface, int y) {
+    return static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+}
+
+inline void copyVram15Rows(const SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target,
+                           const SDL_Rect& to) {
+    for (int row = 0; row < from.h; ++row) {
+        copyVram15Row(reinterpret_cast<const Uint16*>(pixelRow(source, from.y + row)) + from.x,
+                      reinterpret_cast<Uint32*>(pixelRow(target, to.y + row)) + to.x, from.w);
+    }
+}
+
+// Each index through the source's palette; indices past the palette's colours give 0, as in
+// SDL's own table.
+inline void copyIndex8Rows(const SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target,
+                           const SDL_Rect& to) {
+    const SDL_Palette* palette = source->format->palette;
+    Uint32 table[256] = {};
+    const int colors = palette->ncolors < 256 ? palette->ncolors : 256;
+    for (int i = 0; i < colors; ++i) {
+        const SDL_Color& c = palette->colors[i];
+        table[i] = Uint32{c.r} << 16 | Uint32{c.g} << 8 | Uint32{c.b};
+    }
+    for (int row = 0; row < from.h; ++row) {
+        copyIndex8Row(pixelRow(source, from.y + row) + from.x,
+                      reinterpret_cast<Uint32*>(pixelRow(target, to.y + row)) + to.x, from.w,
+                      table);
+    }
+}
+
+// SDL_BlitSurface's contract: the same clipping, the same pixels, the clipped target rectangle
+// written back into targetRect, 0 on success.
+inline int copySurface(SDL_Surface* source, const SDL_Rect* sourceRect, SDL_Surface* target,
+                       SDL_Rect* targetRect) {
+    if (!source || !target || !source->pixels || !target->pixels ||
+        !isDirectTarget(target->format) || !isPlainCopy(source, target)) {
+        return SDL_BlitSurface(source, sourceRect, target, targetRect);
+    }
+    const bool vram15 = isVram15Source(source->format);
+    if (!vram15 && !isIndex8Source(source->format)) {
+        return SDL_BlitSurface(source, sourceRect, target, targetRect);
+    }
+    SDL_Rect whole = {0, 0, target->w, target->h};
+    SDL_Rect& to = targetRect ? *targetRect : whole;
+    SDL_Rect from;
+    if (!clipSurfaceCopy(source, sourceRect, target, from, to)) return 0;
+    if (vram15) copyVram15Rows(source, from, target, to);
+    else copyIndex8Rows(source, from, target, to);
+    return 0;
+}

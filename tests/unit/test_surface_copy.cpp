@@ -1,0 +1,203 @@
+// copySurface against SDL_BlitSurface itself: on random images, for the sources and window
+// formats the viewer meets and a table of rectangles that SDL clips, both must leave every
+// target pixel, the written-back rectangle and the result the same.
+#include "present/surface_copy.h"
+
+#include "unit_support.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+void fillRandom(SDL_Surface* surface, std::mt19937& random) {
+    for (int y = 0; y < surface->h; ++y) {
+        Uint8* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+        for (int i = 0; i < surface->w * surface->format->BytesPerPixel; ++i) {
+            row[i] = static_cast<Uint8>(random());
+        }
+    }
+}
+
+SurfacePtr makeIndexSurface(int w, int h, std::mt19937& random) {
+    SurfacePtr surface = ownSurface(SDL_CreateRGBSurface(0, w, h, 8, 0, 0, 0, 0));
+    SDL_Color colors[256];
+    for (SDL_Color& c : colors) {
+        c = {static_cast<Uint8>(random()), static_cast<Uint8>(random()),
+             static_cast<Uint8>(random()), 255};
+    }
+    SDL_SetPaletteColors(surface->format->palette, colors, 0, 256);
+    fillRandom(surface.get(), random);
+    return surface;
+}
+
+// The whole target, row by row, with every byte of each pixel (the unused one included).
+std::vector<Uint8> bytesOf(const SDL_Surface* surface) {
+    std::vector<Uint8> bytes;
+    const int rowBytes = surface->w * surface->format->BytesPerPixel;
+    for (int y = 0; y < surface->h; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+        bytes.insert(bytes.end(), row, row + rowBytes);
+    }
+    return bytes;
+}
+
+std::string rectText(const SDL_Rect& r) {
+    return "{" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) +
+           ", " + std::to_string(r.h) + "}";
+}
+
+struct RectCase {
+    const char* name;
+    bool withSource;
+    SDL_Rect source;
+    bool withTarget;
+    SDL_Rect target;
+    bool withClip;
+    SDL_Rect clip;
+};
+
+// Whole copies, margins that reach past each edge (as the overlay's repaints do), a source
+// larger than the target, rectangles wholly outside, and a clip rectangle on the target.
+const RectCase kRectCases[] = {
+    {"whole source, no rectangles", false, {}, false, {}, false, {}},
+    {"margin inside", true, {376, 184, 400, 144}, true, {376, 184, 400, 144}, false, {}},
+    {"margin past the top-left corner", true, {-8, -8, 272, 144}, true, {-8, -8, 0, 0}, false, {}},
+    {"margin past the bottom-right corner", true, {760, 440, 289, 17 * 8}, true,
+     {760, 440, 1, 1}, false, {}},
+    {"step-1 margin one pixel past the bottom-right corner", true, {767, 383, 258, 130}, true,
+     {767, 383, 258, 130}, false, {}},
+    {"target one pixel past the right and bottom edges", false, {}, true, {1, 1, 0, 0}, false, {}},
+    {"source rectangle one pixel past a small source's edges", true, {0, 0, 513, 129}, true,
+     {0, 0, 0, 0}, false, {}},
+    {"source rectangle into another place", true, {10, 20, 100, 50}, true, {300, 7, 0, 0}, false,
+     {}},
+    {"target position off the left and top", false, {}, true, {-37, -5, 0, 0}, false, {}},
+    {"target position near the right edge", false, {}, true, {1000, 500, 0, 0}, false, {}},
+    {"source rectangle wholly outside", true, {2000, 0, 100, 100}, true, {0, 0, 0, 0}, false, {}},
+    {"target position wholly outside", false, {}, true, {1024, 0, 0, 0}, false, {}},
+    {"empty source rectangle", true, {5, 5, 0, 10}, true, {5, 5, 0, 10}, false, {}},
+    {"clip rectangle on the target", true, {-3, 2, 900, 400}, true, {40, -9, 0, 0}, true,
+     {33, 17, 500, 300}},
+};
+
+struct SourceCase {
+    const char* name;
+    int w, h;
+    int kind;  // 0: the 15-bit VRAM image, 1: an indexed view, 2: the packed 24-bit view
+};
+
+const SourceCase kSources[] = {
+    {"15-bit VRAM image", 1024, 512, 0},
+    {"8-bit indexed view 1536 x 504", 1536, 504, 1},
+    {"8-bit indexed view 512 x 128", 512, 128, 1},
+    {"24-bit view (left to SDL)", 682, 512, 2},
+};
+
+SurfacePtr makeSource(const SourceCase& s, std::mt19937& random) {
+    if (s.kind == 1) return makeIndexSurface(s.w, s.h, random);
+    SurfacePtr surface = s.kind == 0
+                             ? ownSurface(SDL_CreateRGBSurface(0, s.w, s.h, 16, 0x001F, 0x03E0,
+                                                               0x7C00, 0))
+                             : ownSurface(SDL_CreateRGBSurface(0, s.w, s.h, 32, 0x000000FF,
+                                                               0x0000FF00, 0x00FF0000, 0));
+    fillRandom(surface.get(), random);
+    return surface;
+}
+
+// Window surfaces: 32-bit XRGB (X11 at depth 24, the offscreen driver) and its mirror image,
+// which take the direct path; and formats that go to SDL (alpha, 16 bits at depth 16).
+const Uint32 kTargetFormats[] = {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_BGR888,
+                                 SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB565};
+
+TEST(CopySurface, SamePixelsAndRectanglesAsSdlBlit) {
+    std::mt19937 random(20240611);
+    for (const SourceCase& s : kSources) {
+        SurfacePtr source = makeSource(s, random);
+        for (Uint32 format : kTargetFormats) {
+            // What the target held before: random, so that untouched and unused bytes count too.
+            SurfacePtr garbage = ownSurface(SDL_CreateRGBSurfaceWithFormat(0, 1024, 512, 32, format));
+            ASSERT_TRUE(garbage);
+            fillRandom(garbage.get(), random);
+            const std::vector<Uint8> before = bytesOf(garbage.get());
+            const size_t surfaceBytes = static_cast<size_t>(garbage->pitch) * garbage->h;
+            for (const RectCase& c : kRectCases) {
+                SurfacePtr bySdl = ownSurface(SDL_CreateRGBSurfaceWithFormat(0, 1024, 512, 32, format));
+                SurfacePtr byCopy =
+                    ownSurface(SDL_CreateRGBSurfaceWithFormat(0, 1024, 512, 32, format));
+                ASSERT_TRUE(bySdl && byCopy);
+                SDL_memcpy(bySdl->pixels, garbage->pixels, surfaceBytes);
+                SDL_memcpy(byCopy->pixels, garbage->pixels, surfaceBytes);
+                if (c.withClip) {
+                    SDL_SetClipRect(bySdl.get(), &c.clip);
+                    SDL_SetClipRect(byCopy.get(), &c.clip);
+                }
+                SDL_Rect sdlTarget = c.target, copyTarget = c.target;
+                const int sdlResult = SDL_BlitSurface(source.get(), c.withSource ? &c.source : nullptr,
+                                                      bySdl.get(), c.withTarget ? &sdlTarget : nullptr);
+                const int copyResult =
+                    copySurface(source.get(), c.withSource ? &c.source : nullptr, byCopy.get(),
+                                c.withTarget ? &copyTarget : nullptr);
+
+                const std::string where = std::string(s.name) + " into " +
+                                          SDL_GetPixelFormatName(format) + ", " + c.name;
+                EXPECT_EQ(copyResult, sdlResult) << where;
+                if (c.withTarget) {
+                    EXPECT_TRUE(SDL_RectEquals(&copyTarget, &sdlTarget))
+                        << where << ": rectangle " << rectText(copyTarget) << ", SDL wrote "
+                        << rectText(sdlTarget);
+                }
+                const std::vector<Uint8> expected = bytesOf(bySdl.get());
+                const std::vector<Uint8> actual = bytesOf(byCopy.get());
+                ASSERT_EQ(actual.size(), expected.size());
+                size_t firstDiff = 0;
+                while (firstDiff < actual.size() && actual[firstDiff] == expected[firstDiff]) ++firstDiff;
+                EXPECT_EQ(firstDiff, actual.size())
+                    << where << ": first different byte " << firstDiff << " (pixel "
+                    << firstDiff / 4 % 1024 << ", " << firstDiff / 4 / 1024 << ")";
+                // Guards the comparison itself: a case that copies must change the target.
+                const bool copies = !c.withTarget || (sdlTarget.w > 0 && sdlTarget.h > 0);
+                if (copies) {
+                    EXPECT_NE(expected, before) << where << ": SDL copied nothing";
+                }
+            }
+        }
+    }
+}
+
+// The widening behind the 15-bit path, over all 32 values: SDL's v * 255 / 31 rounded down.
+TEST(CopySurface, WidensFiveBitComponentsAsSdl) {
+    for (Uint16 v = 0; v < 32; ++v) EXPECT_EQ(widenComponent5(v), widen5(v)) << "v = " << v;
+}
+
+// Copies that SDL refuses or treats otherwise must come out as SDL's: an indexed source with a
+// colour key, and a locked target or source.
+TEST(CopySurface, LeavesSpecialCasesToSdl) {
+    std::mt19937 random(7);
+    SurfacePtr keyed = makeIndexSurface(64, 64, random);
+    SDL_SetColorKey(keyed.get(), SDL_TRUE, 3);
+    SurfacePtr bySdl = ownSurface(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGB888));
+    SurfacePtr byCopy = ownSurface(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGB888));
+    fillRandom(bySdl.get(), random);
+    SDL_memcpy(byCopy->pixels, bySdl->pixels, static_cast<size_t>(bySdl->pitch) * bySdl->h);
+    EXPECT_EQ(copySurface(keyed.get(), nullptr, byCopy.get(), nullptr),
+              SDL_BlitSurface(keyed.get(), nullptr, bySdl.get(), nullptr));
+    EXPECT_EQ(bytesOf(byCopy.get()), bytesOf(bySdl.get())) << "colour-keyed source";
+
+    SurfacePtr vram = ownSurface(SDL_CreateRGBSurface(0, 64, 64, 16, 0x001F, 0x03E0, 0x7C00, 0));
+    fillRandom(vram.get(), random);
+    ASSERT_EQ(SDL_LockSurface(byCopy.get()), 0);
+    std::vector<Uint8> lockedBefore = bytesOf(byCopy.get());
+    EXPECT_NE(copySurface(vram.get(), nullptr, byCopy.get(), nullptr), 0) << "locked target";
+    EXPECT_EQ(bytesOf(byCopy.get()), lockedBefore) << "a locked target must stay untouched";
+    SDL_UnlockSurface(byCopy.get());
+    ASSERT_EQ(SDL_LockSurface(vram.get()), 0);
+    EXPECT_NE(copySurface(vram.get(), nullptr, byCopy.get(), nullptr), 0) << "locked source";
+    EXPECT_EQ(bytesOf(byCopy.get()), lockedBefore) << "a locked source must not be copied";
+    SDL_UnlockSurface(vram.get());
+}
+
+}  // namespace
