@@ -7,11 +7,15 @@
 
 #include <SDL.h>
 
-// A 5-bit component widened to 8 bits as SDL widens it: v * 255 / 31, rounded down. That is
-// 8v + 29v / 128 for every v below 32, which stays in 16 bits and needs no division, so the
-// loops below run on 16-bit vector lanes.
+// A 5-bit component held in bits 9-13 widened to 8 bits as SDL widens it: v * 255 / 31,
+// rounded down. (v << 9) * 1053 / 65536 is exactly that for every v below 32, and it is one
+// 16-bit high multiply, so the loops below run on 16-bit vector lanes.
+inline Uint16 widenComponentAt9(Uint16 shifted) {
+    return static_cast<Uint16>((Uint32{shifted} * 1053u) >> 16);
+}
+
 inline Uint16 widenComponent5(Uint16 v) {
-    return static_cast<Uint16>((v << 3) + (static_cast<Uint16>(v * 29) >> 7));
+    return widenComponentAt9(static_cast<Uint16>(v << 9));
 }
 
 // The clipping of SDL_BlitSurface: the source rectangle (whole source when null) is cut to the
@@ -94,9 +98,14 @@ inline bool isIndex8Source(const SDL_PixelFormat* f) {
 
 // One 15-bit word (red bits 0-4, green 5-9, blue 10-14, bit 15 ignored) as an XRGB pixel.
 inline Uint32 xrgbOfWord(Uint16 word) {
-    const Uint16 r = widenComponent5(word & 0x1F);
-    const Uint16 g = widenComponent5(word >> 5 & 0x1F);
-    const Uint16 b = widenComponent5(word >> 10 & 0x1F);
+    // Each component is moved to bits 9-13 and cut back to 16 bits before it is masked, so the
+    // compiler keeps to 16-bit lanes.
+    const Uint16 redAt9 = static_cast<Uint16>(word << 9);
+    const Uint16 greenAt9 = static_cast<Uint16>(word << 4);
+    const Uint16 blueAt9 = static_cast<Uint16>(word >> 1);
+    const Uint16 r = widenComponentAt9(static_cast<Uint16>(redAt9 & 0x3E00));
+    const Uint16 g = widenComponentAt9(static_cast<Uint16>(greenAt9 & 0x3E00));
+    const Uint16 b = widenComponentAt9(static_cast<Uint16>(blueAt9 & 0x3E00));
     return Uint32{r} << 16 | static_cast<Uint16>(g << 8 | b);
 }
 
