@@ -30,7 +30,10 @@ std::FILE* openDumpFile(const char* path) {
         errno = ENOENT;
         return nullptr;
     }
-    return _wfopen(wide.c_str(), L"rb");
+    std::FILE* file = _wfopen(wide.c_str(), L"rb");
+    // As on POSIX: no stdio buffer for one or two large reads.
+    if (file) std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
 }
 
 #else
@@ -57,7 +60,11 @@ std::FILE* openDumpFile(const char* path) {
         int error = errno;
         close(fd);
         errno = error;
+        return nullptr;
     }
+    // The dump is read in one or two large reads straight into the VRAM buffer; a stdio buffer
+    // would only be one more allocation on every reload.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     return file;
 }
 #endif
