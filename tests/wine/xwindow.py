@@ -29,7 +29,8 @@ def close(dpy, window):
     event = protocol.event.ClientMessage(window=window, client_type=protocols,
                                          data=(32, [delete, X.CurrentTime, 0, 0, 0]))
     window.send_event(event, event_mask=X.NoEventMask)
-    dpy.flush()
+    # A round trip, not a flush: with a flush alone, about one message in four never arrived.
+    dpy.sync()
 
 
 def main():
