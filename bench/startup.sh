@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Start-up of the viewer against the least SDL program that shows the same two windows.
+#
+# usage: bench/startup.sh BUILD_DIR [RUNS]
+#
+# Starts its own Xvfb (depth 24), writes the demonstration dump, and runs `vramview DUMP` and
+# `minimal_two_windows` in turn, RUNS times each (default 9) after one warm-up run each. Each
+# run is timed from just before the process starts until the X server shows the "Mode viewer"
+# window mapped with its expected content at one pixel (the dump's colour there, or the
+# minimal program's fill colour); the peak resident memory (VmHWM) is read just after, and
+# the process is killed. Prints the medians and the two ratios. Exit status: 0 when the
+# viewer is within 1.3x of the minimal program's time and 8 MiB of its peak memory, 1 when it
+# is not, 2 when it could not be measured.
+set -euo pipefail
+
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    echo "usage: $0 BUILD_DIR [RUNS]" >&2
+    exit 2
+fi
+build_dir=$(cd "$1" && pwd)
+runs=${2:-9}
+here=$(cd "$(dirname "$0")" && pwd)
+viewer=$build_dir/vramview
+minimal=$build_dir/bench/minimal_two_windows
+make_dump=$build_dir/make_demo_dump
+for program in "$viewer" "$minimal" "$make_dump"; do
+    if [ ! -x "$program" ]; then
+        echo "startup: $program is missing; configure $build_dir with -DVRAMVIEW_BENCH=ON" >&2
+        exit 2
+    fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$make_dump" "$work/vram.bin"
+
+# Xvfb picks a free display and writes its number to the pipe once it accepts clients.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1920x1200x24 -nolisten tcp -noreset \
+    >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_number=
+if ! read -r -t 10 -u "$display_fd" display_number || [ -z "$display_number" ]; then
+    echo "startup: Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 2
+fi
+exec {display_fd}>&-
+export DISPLAY=:$display_number
+
+# The pixel looked at lies in the dump's 320 x 240 picture at the top left, in the 15 BPP view
+# the viewer starts in.
+status=0
+/usr/bin/python3 "$here/first_frame.py" --runs "$runs" --point 100,50 --cwd "$work" \
+    vramview "dump:$work/vram.bin" "$viewer" "$work/vram.bin" :: \
+    minimal_two_windows 0x20,0x80,0xC0 "$minimal" || status=$?
+exit "$status"
