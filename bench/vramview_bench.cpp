@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 // The widest and tallest selection the clamps allow at step 8.
@@ -382,11 +383,17 @@ struct CaseFigures {
     Traffic traffic;
     double allocsTotal = 0;  // per operation
     double allocsSdl = 0;
+    double pageFaults = 0;  // minor faults per operation: memory the kernel had to map afresh
     double medianNs = 0;
     double baselineNs = 0;
 };
 
 constexpr int kCountedOperations = 16;
+
+static long minorFaults() {
+    rusage usage;
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+}
 
 static CaseFigures measureCase(const Case& c, Bench& b) {
     CaseFigures figures;
@@ -396,36 +403,41 @@ static CaseFigures measureCase(const Case& c, Bench& b) {
     c.operation(b);
     figures.traffic = c.traffic(b);
     unsigned long total = 0, sdl = 0;
+    long faults = 0;
     for (int i = 0; i < kCountedOperations; ++i) {
         if (c.beforeEach) c.beforeEach(b);
         const AllocationCounts before = allocationCounts();
+        const long faultsBefore = minorFaults();
         c.operation(b);
+        faults += minorFaults() - faultsBefore;
         const AllocationCounts after = allocationCounts();
         total += after.total - before.total;
         sdl += after.sdl - before.sdl;
     }
     figures.allocsTotal = static_cast<double>(total) / kCountedOperations;
     figures.allocsSdl = static_cast<double>(sdl) / kCountedOperations;
+    figures.pageFaults = static_cast<double>(faults) / kCountedOperations;
     return figures;
 }
 
-// Counts for the parts of a reload, to tell what the load cycle allocates: the reopened file,
-// and the two surface records laid over the buffers.
+// What a reload allocates, part by part: reopening the dump, and the load cycle itself next to
+// what creating the two surface records over the buffers costs at the same point (the old
+// records just freed, as the reload leaves them).
 struct LoadBreakdown {
-    double openClose;
+    double reopen;
+    double loadCycle;
     double surfaceRecords;
 };
 
 static LoadBreakdown measureLoadParts(Bench& b) {
     ViewerState& v = b.viewer;
-    LoadBreakdown parts = {0, 0};
+    LoadBreakdown parts = {0, 0, 0};
+    enterView(v, ViewMode::Bpp15, false);
     for (int i = 0; i < kCountedOperations; ++i) {
-        AllocationCounts before = allocationCounts();
-        std::FILE* file = openDumpFile(v.inputPath.c_str());
-        if (file) std::fclose(file);
-        parts.openClose += allocationCounts().total - before.total;
-    }
-    for (int i = 0; i < kCountedOperations; ++i) {
+        SDL_FreeSurface(v.vramSurface);
+        SDL_FreeSurface(v.rgb24Surface);
+        v.vramSurface = v.rgb24Surface = nullptr;
+
         AllocationCounts before = allocationCounts();
         SDL_Surface* vram = SDL_CreateRGBSurfaceFrom(v.vramBuffer, kVramWidth, kVramHeight, 16,
                                                      kVramRowBytes, 0x001F, 0x03E0, 0x7C00, 0);
@@ -435,8 +447,19 @@ static LoadBreakdown measureLoadParts(Bench& b) {
         parts.surfaceRecords += allocationCounts().total - before.total;
         SDL_FreeSurface(vram);
         SDL_FreeSurface(rgb24);
+
+        before = allocationCounts();
+        std::FILE* file = openDumpFile(v.inputPath.c_str());
+        parts.reopen += allocationCounts().total - before.total;
+        before = allocationCounts();
+        if (!file || !runLoadCycle(v, file)) {
+            std::fprintf(stderr, "vramview_bench: the load failed: %s\n", v.failure.c_str());
+            break;
+        }
+        parts.loadCycle += allocationCounts().total - before.total;
     }
-    parts.openClose /= kCountedOperations;
+    parts.reopen /= kCountedOperations;
+    parts.loadCycle /= kCountedOperations;
     parts.surfaceRecords /= kCountedOperations;
     return parts;
 }
@@ -538,35 +561,38 @@ static void printTable(const std::vector<Case>& cases, const std::vector<CaseFig
                        const LoadBreakdown& load, int repetitions) {
     std::printf("\nMedians of %d repetitions; ratio = case / baseline moving the same bytes.\n",
                 repetitions);
-    std::printf("Allocations are per operation: all heap allocations (of which SDL's).%s\n\n",
+    std::printf("Allocations and minor page faults are per operation; allocations count every heap "
+                "allocation (SDL's in brackets).%s\n\n",
                 countsEveryAllocation() ? "" : " Only SDL's could be counted in this build.");
-    std::printf("| %-22s | %6s | %5s | %-4s | %10s | %11s | %8s | %-13s |\n", "case", "ratio",
-                "goal", "met", "case us", "baseline us", "MB moved", "allocs (SDL)");
-    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(24, '-').c_str(),
+    std::printf("| %-22s | %6s | %5s | %-4s | %10s | %11s | %8s | %-13s | %6s |\n", "case",
+                "ratio", "goal", "met", "case us", "baseline us", "MB moved", "allocs (SDL)",
+                "faults");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(24, '-').c_str(),
                 std::string(8, '-').c_str(), std::string(7, '-').c_str(),
                 std::string(6, '-').c_str(), std::string(12, '-').c_str(),
                 std::string(13, '-').c_str(), std::string(10, '-').c_str(),
-                std::string(15, '-').c_str());
+                std::string(15, '-').c_str(), std::string(8, '-').c_str());
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         const CaseFigures& f = figures[i];
         const double ratio = f.baselineNs > 0 ? f.medianNs / f.baselineNs : 0;
         const bool allocationsMet = !c.allocationFree || f.allocsTotal == 0;
+        const bool timed = f.medianNs > 0 && f.baselineNs > 0;
         char goal[16] = "-";
         const char* met = allocationsMet ? "-" : "no";
         if (c.goal > 0) {
             std::snprintf(goal, sizeof goal, "%.1fx", c.goal);
-            met = ratio <= c.goal && allocationsMet ? "yes" : "no";
+            met = !timed ? "-" : ratio <= c.goal && allocationsMet ? "yes" : "no";
         }
         char allocs[32];
         std::snprintf(allocs, sizeof allocs, "%g (%g)", f.allocsTotal, f.allocsSdl);
-        std::printf("| %-22s | %5.2fx | %5s | %-4s | %10.2f | %11.2f | %8.2f | %-13s |\n",
+        std::printf("| %-22s | %5.2fx | %5s | %-4s | %10.2f | %11.2f | %8.2f | %-13s | %6g |\n",
                     c.name.c_str(), ratio, goal, met, f.medianNs / 1000, f.baselineNs / 1000,
-                    trafficBytes(f.traffic) / 1e6, allocs);
+                    trafficBytes(f.traffic) / 1e6, allocs, f.pageFaults);
     }
-    std::printf("\nA reload's own allocations, for comparison: reopening and closing the dump %g, "
-                "creating the two surface records over the buffers %g.\n",
-                load.openClose, load.surfaceRecords);
+    std::printf("\nA reload's allocations by part: reopening the dump %g; the load cycle %g, where "
+                "creating the two surface records alone takes %g.\n",
+                load.reopen, load.loadCycle, load.surfaceRecords);
 }
 
 int main(int argc, char** argv) {
