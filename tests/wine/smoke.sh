@@ -158,8 +158,9 @@ settled_digest() {
     echo "$digest"
 }
 
-window_size() {
-    xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/^ *Geometry: //p'
+# The lines of a log cut to what precedes the first ": ", joined by "|".
+line_heads() {
+    sed 's/: .*//' "$1" | tr '\n' '|'
 }
 
 # Presses and releases KEY with the keyboard focus on WINDOW.
@@ -277,9 +278,8 @@ if overview=$(find_window "VRAM overview") && mode=$(find_window "Mode viewer");
     press "$overview" 0
     check "release of 0 titles the Mode viewer" "$(wait_title "$mode" "24 BPP (MDEC) mode ")" \
         "24 BPP (MDEC) mode "
-    check "24 BPP view (682 x 512) as on Linux" "$(wait_digest "$mode" "$ref_mode24")" \
-        "$ref_mode24"
-    check "24 BPP view size" "$(window_size "$mode")" 682x512
+    check "24 BPP view resizes the Mode viewer (682 x 512) and shows as on Linux" \
+        "$(wait_digest "$mode" "$ref_mode24")" "$ref_mode24"
     press "$overview" Escape
 else
     check "both windows open on an ePSXe save state" no yes
@@ -319,7 +319,7 @@ echo "--- a directory as the argument"
 start_in "$work/empty" "$work/directory.log" wine "$exe" ..
 wait_exit
 check "a path that exists but cannot be read as a dump exits with 1" "$exit_status" 1
-check "one line on stderr" "$(wc -l <"$work/directory.log")" 1
+check "one 'vramview: <reason>' line on stderr" "$(line_heads "$work/directory.log")" "vramview|"
 
 echo "--- missing file, no vram.bin: the drop wait"
 start_in "$work/empty" "$work/empty.log" wine "$exe" missing.bin
@@ -333,7 +333,7 @@ fi
 # Windows' exit code -1 (0xFFFFFFFF) reaches the Unix side as its low byte.
 wait_exit
 check "Escape cancels the wait: exit code -1 (255 under Wine)" "$exit_status" 255
-check "one line on stderr" "$(wc -l <"$work/empty.log")" 1
+check "one 'vramview: <reason>' line on stderr" "$(line_heads "$work/empty.log")" "vramview|"
 
 # The same wait closed by its window, run by cmd to read the exit code as Windows reports it.
 printf '@echo off\r\n"%s" missing.bin\r\necho exit code %%ERRORLEVEL%%\r\n' \
