@@ -47,7 +47,7 @@ suite "tests (clang, sanitizers)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest out/asan
 suite "end-to-end (Xvfb, depths 24 and 16)" tests/e2e/run.sh out/gcc
 suite "fuzz (${fuzz_seconds} s)" tests/fuzz/run.sh out/fuzz "$fuzz_seconds"
-suite "windows build" tools/build-windows.sh out/win
+suite "windows build" tools/build-windows.sh out/win -DCMAKE_CXX_FLAGS=-Werror
 suite "windows smoke (Wine)" tests/wine/smoke.sh out/win out/gcc
 
 for name in "${failures[@]}"; do echo "failed: $name"; done

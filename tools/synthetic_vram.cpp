@@ -1,7 +1,9 @@
 // Synthetic VRAM images: a small scene of the kinds of data a game leaves in VRAM.
 #include "synthetic_vram.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 static const int kWidth = 1024;
@@ -180,10 +182,11 @@ std::vector<Uint8> makeNoiseVram(Uint32 seed) {
 }
 
 static std::vector<Uint8> wrapAt(const char* magic, size_t offset, const std::vector<Uint8>& vram) {
-    std::vector<Uint8> file(offset, 0x5A);
-    for (int i = 0; i < 5; ++i) file[i] = static_cast<Uint8>(magic[i]);
-    file.insert(file.end(), vram.begin(), vram.end());
-    file.insert(file.end(), 4096, 0xA5);  // the rest of a save state, never read
+    // Filler before the image, then the image, then the rest of a save state (never read).
+    std::vector<Uint8> file(offset + vram.size() + 4096, 0xA5);
+    std::fill(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(offset), Uint8{0x5A});
+    std::copy(magic, magic + 5, file.begin());
+    std::copy(vram.begin(), vram.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
     return file;
 }
 
