@@ -1,8 +1,9 @@
 // Surface copies into a 32-bit XRGB window surface without SDL's general blitter.
 // copySurface clips and writes exactly what SDL_BlitSurface would, and takes a direct loop for
-// the two sources that dominate each redraw: the 15-bit VRAM image (SDL converts it pixel by
-// pixel through its generic path) and the 8-bit indexed views (SDL rebuilds its lookup table,
-// with allocations, after every palette refill). Every other case goes to SDL_BlitSurface.
+// the viewer's three sources: the 15-bit VRAM image (SDL converts it pixel by pixel through its
+// generic path), the 8-bit indexed views (SDL rebuilds its lookup table, with allocations,
+// after every palette refill) and the packed 24-bit view. Every other case goes to
+// SDL_BlitSurface.
 #pragma once
 
 #include <SDL.h>
@@ -92,6 +93,12 @@ inline bool isVram15Source(const SDL_PixelFormat* f) {
            f->Bmask == 0x7C00 && f->Amask == 0;
 }
 
+// The packed 24-bit view: red in the low byte, blue in the third, the top byte under no mask.
+inline bool isRgb24Source(const SDL_PixelFormat* f) {
+    return f->BytesPerPixel == 4 && f->Rmask == 0x000000FF && f->Gmask == 0x0000FF00 &&
+           f->Bmask == 0x00FF0000 && f->Amask == 0;
+}
+
 inline bool isIndex8Source(const SDL_PixelFormat* f) {
     return f->BytesPerPixel == 1 && f->BitsPerPixel == 8 && f->palette != nullptr;
 }
@@ -123,6 +130,14 @@ inline void copyIndex8Row(const Uint8* __restrict in, Uint32* __restrict out, in
     for (int i = 0; i < width; ++i) out[i] = table[in[i]];
 }
 
+// Red and blue change places; like SDL's own copy, the target keeps its top byte.
+inline void copyRgb24Row(const Uint32* __restrict in, Uint32* __restrict out, int width) {
+    for (int i = 0; i < width; ++i) {
+        const Uint32 p = in[i];
+        out[i] = (out[i] & 0xFF000000u) | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+    }
+}
+
 inline const Uint8* pixelRow(const SDL_Surface* surface, int y) {
     return static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
 }
@@ -136,6 +151,14 @@ inline void copyVram15Rows(const SDL_Surface* source, const SDL_Rect& from, SDL_
     for (int row = 0; row < from.h; ++row) {
         copyVram15Row(reinterpret_cast<const Uint16*>(pixelRow(source, from.y + row)) + from.x,
                       reinterpret_cast<Uint32*>(pixelRow(target, to.y + row)) + to.x, from.w);
+    }
+}
+
+inline void copyRgb24Rows(const SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target,
+                          const SDL_Rect& to) {
+    for (int row = 0; row < from.h; ++row) {
+        copyRgb24Row(reinterpret_cast<const Uint32*>(pixelRow(source, from.y + row)) + from.x,
+                     reinterpret_cast<Uint32*>(pixelRow(target, to.y + row)) + to.x, from.w);
     }
 }
 
@@ -165,8 +188,9 @@ inline int copySurface(SDL_Surface* source, const SDL_Rect* sourceRect, SDL_Surf
         !isDirectTarget(target->format) || !isPlainCopy(source, target)) {
         return SDL_BlitSurface(source, sourceRect, target, targetRect);
     }
-    const bool vram15 = isVram15Source(source->format);
-    if (!vram15 && !isIndex8Source(source->format)) {
+    const SDL_PixelFormat* format = source->format;
+    const bool vram15 = isVram15Source(format), rgb24 = isRgb24Source(format);
+    if (!vram15 && !rgb24 && !isIndex8Source(format)) {
         return SDL_BlitSurface(source, sourceRect, target, targetRect);
     }
     SDL_Rect whole = {0, 0, target->w, target->h};
@@ -174,6 +198,7 @@ inline int copySurface(SDL_Surface* source, const SDL_Rect* sourceRect, SDL_Surf
     SDL_Rect from;
     if (!clipSurfaceCopy(source, sourceRect, target, from, to)) return 0;
     if (vram15) copyVram15Rows(source, from, target, to);
+    else if (rgb24) copyRgb24Rows(source, from, target, to);
     else copyIndex8Rows(source, from, target, to);
     return 0;
 }

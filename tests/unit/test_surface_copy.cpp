@@ -94,7 +94,7 @@ const SourceCase kSources[] = {
     {"15-bit VRAM image", 1024, 512, 0},
     {"8-bit indexed view 1536 x 504", 1536, 504, 1},
     {"8-bit indexed view 512 x 128", 512, 128, 1},
-    {"24-bit view (left to SDL)", 682, 512, 2},
+    {"packed 24-bit view", 682, 512, 2},
 };
 
 SurfacePtr makeSource(const SourceCase& s, std::mt19937& random) {
