@@ -586,8 +586,14 @@ static void printTable(const std::vector<Case>& cases, const std::vector<CaseFig
         }
         char allocs[32];
         std::snprintf(allocs, sizeof allocs, "%g (%g)", f.allocsTotal, f.allocsSdl);
-        std::printf("| %-22s | %5.2fx | %5s | %-4s | %10.2f | %11.2f | %8.2f | %-13s | %6g |\n",
-                    c.name.c_str(), ratio, goal, met, f.medianNs / 1000, f.baselineNs / 1000,
+        char ratioText[16] = "-", caseText[16] = "not run", baselineText[16] = "not run";
+        if (timed) {
+            std::snprintf(ratioText, sizeof ratioText, "%.2fx", ratio);
+            std::snprintf(caseText, sizeof caseText, "%.2f", f.medianNs / 1000);
+            std::snprintf(baselineText, sizeof baselineText, "%.2f", f.baselineNs / 1000);
+        }
+        std::printf("| %-22s | %6s | %5s | %-4s | %10s | %11s | %8.2f | %-13s | %6g |\n",
+                    c.name.c_str(), ratioText, goal, met, caseText, baselineText,
                     trafficBytes(f.traffic) / 1e6, allocs, f.pageFaults);
     }
     std::printf("\nA reload's allocations by part: reopening the dump %g; the load cycle %g, where "
