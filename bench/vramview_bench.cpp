@@ -545,8 +545,10 @@ struct MedianReporter : benchmark::ConsoleReporter {
     explicit MedianReporter(std::map<std::string, double>& medians) : medians(medians) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-            if (run.error_occurred) continue;
+            // A single repetition has no aggregates; its one run is then the figure.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if ((!median && !single) || run.error_occurred) continue;
             medians[run.run_name.function_name] =
                 run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
@@ -560,7 +562,7 @@ static std::string baselineName(const std::string& name) { return name + " [base
 static void printTable(const std::vector<Case>& cases, const std::vector<CaseFigures>& figures,
                        const LoadBreakdown& load, int repetitions) {
     std::printf("\nMedians of %d repetitions; ratio = case / baseline moving the same bytes.\n",
-                repetitions);
+                repetitions > 0 ? repetitions : 1);
     std::printf("Allocations and minor page faults are per operation; allocations count every heap "
                 "allocation (SDL's in brackets).%s\n\n",
                 countsEveryAllocation() ? "" : " Only SDL's could be counted in this build.");
