@@ -347,6 +347,8 @@ const FileCase kFileCases[] = {
     {"nopsx_magic_alone", [](const std::vector<Uint8>&) { return bytesOf("NO$PS"); }},
     {"magic_in_other_case_is_raw",
      [](const std::vector<Uint8>& d) { return join(bytesOf("EPSXE"), cut(d, 100)); }},
+    {"magic_wrong_in_its_last_byte_is_raw",
+     [](const std::vector<Uint8>& d) { return join(bytesOf("NO$Ps"), cut(d, 100)); }},
     {"epsxe_cut_before_its_image",
      [](const std::vector<Uint8>& d) { return cut(wrapAsEpsxe(d), kEpsxeOffset); }},
     {"nopsx_cut_before_its_image",

@@ -52,7 +52,6 @@ struct Model {
     int moveStep = 0;
     int clutStep = 16;
     bool running = true;
-    std::vector<Uint8> vram = std::vector<Uint8>(kImageBytes, 0);
 };
 
 bool indexed(ViewMode mode) { return mode == ViewMode::Bpp4 || mode == ViewMode::Bpp8; }
@@ -155,14 +154,14 @@ struct DumpOnDisk {
 
 // The reader's rules: a five-byte magic moves the image to its offset; the file's bytes from
 // there, at most 1 MiB, replace the start of the image and the rest stays as it was.
-void modelLoad(Model& m, const DumpOnDisk& dump) {
+void modelLoad(Model& m, std::vector<Uint8>& vram, const DumpOnDisk& dump) {
     size_t offset = 0;
     if (dump.length >= 5 && std::memcmp(dump.head, "ePSXe", 5) == 0) offset = kEpsxeOffset;
     if (dump.length >= 5 && std::memcmp(dump.head, "NO$PS", 5) == 0) offset = kNoPsxOffset;
     if (dump.length > offset) {
         const size_t n = dump.length - offset < kImageBytes ? dump.length - offset : kImageBytes;
-        std::memcpy(m.vram.data(), dump.source->data() + offset, n);
-        if (offset == 0) std::memcpy(m.vram.data(), dump.head, n < 5 ? n : 5);
+        std::memcpy(vram.data(), dump.source->data() + offset, n);
+        if (offset == 0) std::memcpy(vram.data(), dump.head, n < 5 ? n : 5);
     }
     modelDrawOverview(m);
     if (indexed(m.mode)) m.count = entriesOf(m.mode);
@@ -197,6 +196,7 @@ struct Titles {
     bool readout = false;  // the Mode viewer's title is a pointer readout
     int readoutX = 0, readoutY = 0;
     bool dirty = true;     // a title-setting event happened since the last full parse
+    std::string lastOverview, lastMode;  // the titles as that parse found them
 };
 
 // Parses the overview title back and compares every field with the state it was set from.
@@ -321,6 +321,7 @@ struct Storm {
     ViewerState state;
     Uint32 edges = 0;
     Model model;
+    std::vector<Uint8> vram = std::vector<Uint8>(kImageBytes, 0);  // the image the rules give
     Titles titles;
     Counts counts;
     std::mt19937 random;
@@ -377,12 +378,26 @@ void compareWithModel(Storm& s) {
     m.running = st.running;
 }
 
+// After an event that sets a title, both are parsed back; after any other event they must be
+// the texts they were, which costs two string comparisons.
 void checkTitles(Storm& s) {
-    std::string why;
     const char* overview = SDL_GetWindowTitle(s.state.overviewWindow);
     const char* mode = SDL_GetWindowTitle(s.state.modeWindow);
-    if (!checkOverviewTitle(overview, s.titles, why)) report(s, why);
-    else if (!checkModeTitle(mode, s.titles, why)) report(s, why);
+    Titles& t = s.titles;
+    if (!t.dirty) {
+        if (t.lastOverview != overview || t.lastMode != mode) {
+            report(s, std::string("titles changed on an event that sets none: '") + overview +
+                          "' and '" + mode + "'");
+            t.lastOverview = overview, t.lastMode = mode;
+        }
+        return;
+    }
+    std::string why;
+    if (!checkOverviewTitle(overview, t, why)) report(s, why);
+    else if (!checkModeTitle(mode, t, why)) report(s, why);
+    t.lastOverview = overview;
+    t.lastMode = mode;
+    t.dirty = false;
 }
 
 // The shown indexed surface's palette: the CLUT at the marker (5-bit components times 8) or the
@@ -398,7 +413,7 @@ void checkPalette(Storm& s) {
         int r, g, b;
         if (m.useClut) {
             const size_t at = (static_cast<size_t>(m.markerY) * 1024 + m.markerX + i) * 2;
-            const int word = m.vram[at] | m.vram[at + 1] << 8;
+            const int word = s.vram[at] | s.vram[at + 1] << 8;
             r = (word & 31) << 3, g = (word >> 5 & 31) << 3, b = (word >> 10 & 31) << 3;
         } else {
             r = g = b = m.grayReversed ? 255 - i * step : i * step;
@@ -417,19 +432,15 @@ void checkAfterEvent(Storm& s) {
     std::string why;
     if (!checkViewerInvariants(s.state, why)) report(s, why);
     checkPalette(s);
-    // A title only changes on the events that set it; between them a cheap look suffices.
-    if (s.titles.dirty) {
-        checkTitles(s);
-        s.titles.dirty = false;
-    }
+    checkTitles(s);
 }
 
 void checkLoadedImage(Storm& s) {
-    if (std::memcmp(s.state.vramBuffer, s.model.vram.data(), kImageBytes) != 0) {
+    if (std::memcmp(s.state.vramBuffer, s.vram.data(), kImageBytes) != 0) {
         size_t at = 0;
-        while (s.state.vramBuffer[at] == s.model.vram[at]) ++at;
+        while (s.state.vramBuffer[at] == s.vram[at]) ++at;
         report(s, "the loaded image differs from the file's at byte " + std::to_string(at));
-        std::memcpy(s.model.vram.data(), s.state.vramBuffer, kImageBytes);
+        std::memcpy(s.vram.data(), s.state.vramBuffer, kImageBytes);
     }
     // A few pixels of the 24-bit view against the image: bytes 3i..3i+2 of row r.
     for (int k = 0; k < 4; ++k) {
@@ -678,8 +689,8 @@ void rewriteDump(Storm& s, DumpOnDisk& dump) {
     dump.source = source;
     dump.length = length;
     std::memcpy(dump.head, source->data(), 5);
-    // Now and then a magic in the wrong case, which makes a raw dump.
-    if (offset != 0 && chance(s, 10)) dump.head[0] ^= 0x20;
+    // Now and then a magic with one byte in the wrong case, which makes a raw dump.
+    if (offset != 0 && chance(s, 10)) dump.head[below(s, 5)] ^= 0x20;
     FILE* file = std::fopen(s.path.c_str(), "wb");
     const size_t headLength = length < 5 ? length : 5;
     if (!file || std::fwrite(dump.head, 1, headLength, file) != headLength ||
@@ -695,7 +706,7 @@ void reload(Storm& s, DumpOnDisk& dump) {
     ++s.counts.reloads;
     const Uint16 mod = randomMod(s);
     describe(s, "Enter release, file of", static_cast<long>(dump.length));
-    modelLoad(s.model, dump);
+    modelLoad(s.model, s.vram, dump);
     dispatch(s, keyEvent(SDL_KEYUP, SDLK_RETURN, mod));
     checkLoadedImage(s);
 }
@@ -753,7 +764,7 @@ bool runStorm(Uint32 seed, long events, Counts& counts, Uint32& edges, double& s
         std::printf("storm: the viewer did not start: %s\n", s.state.failure.c_str());
         return false;
     }
-    modelLoad(s.model, dump);
+    modelLoad(s.model, s.vram, dump);
     s.lastEvent = "start-up";
     checkAfterEvent(s);
     checkLoadedImage(s);
