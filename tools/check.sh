@@ -39,12 +39,20 @@ run_ctest() {
     ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600
 }
 
-suite "build (g++)" configure_and_build out/gcc -DCMAKE_CXX_COMPILER=g++
+# Any report, leaks included, fails the test that produced it.
+run_sanitized_ctest() {
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        run_ctest "$1"
+}
+
+suite "build (g++)" configure_and_build out/gcc -DCMAKE_CXX_COMPILER=g++ -DVRAMVIEW_BENCH=ON
 suite "tests (g++)" run_ctest out/gcc
+# One quick pass, so the benchmark keeps building and running; its figures come from a Release build.
+suite "benchmark (one quick pass)" out/gcc/bench/vramview_bench --benchmark_repetitions=1 \
+    --benchmark_min_time=0.01
 suite "build (clang, sanitizers)" configure_and_build out/asan -DCMAKE_CXX_COMPILER=clang++ \
     -DVRAMVIEW_SANITIZE=ON
-suite "tests (clang, sanitizers)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest out/asan
+suite "tests (clang, sanitizers)" run_sanitized_ctest out/asan
 suite "end-to-end (Xvfb, depths 24 and 16)" tests/e2e/run.sh out/gcc
 suite "fuzz (${fuzz_seconds} s)" tests/fuzz/run.sh out/fuzz "$fuzz_seconds"
 suite "windows build" tools/build-windows.sh out/win -DCMAKE_CXX_FLAGS=-Werror

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ libsdl2-dev)
-test_packages=(googletest libgtest-dev clang libclang-rt-14-dev xvfb xauth x11-utils xdotool
+test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth x11-utils xdotool
                python3 python3-xlib imagemagick procps)
 
 case "${1:-build}" in
