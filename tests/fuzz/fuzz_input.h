@@ -20,9 +20,9 @@ struct KeyGroup {
 };
 
 // Bits 0-2 pick one of the keys that move or resize the selection or move the marker, bit 3 holds
-// Shift, bit 4 Ctrl, and bits 5-7 the repeat count. 64 presses take the selection or the marker
-// from anywhere to any edge at a step of 8.
-constexpr int kKeyGroupPresses[8] = {1, 2, 4, 8, 16, 24, 32, 64};
+// Shift, bit 4 Ctrl, and bits 5-7 the repeat count. A few presses each keep an input quick (every
+// press redraws); four groups of 16 take the selection from its start to any edge.
+constexpr int kKeyGroupPresses[8] = {1, 2, 3, 4, 5, 6, 8, 16};
 
 inline KeyGroup decodeKeyGroup(Uint8 byte) {
     static const SDL_Keycode keys[8] = {SDLK_a,  SDLK_d,    SDLK_w,    SDLK_s,

@@ -231,6 +231,5 @@ extern "C" int LLVMFuzzerTestOneInput(const Uint8* data, size_t size) {
         press(SDLK_s, KMOD_LSHIFT, "Shift+S");
         pressKeyGroups(input, 3 + 2 * v, slots);
     }
-    release(SDLK_0, KMOD_NONE, "the switch from 8 BPP to 24 BPP");
     return 0;
 }

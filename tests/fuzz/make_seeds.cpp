@@ -71,19 +71,22 @@ int main(int argc, char** argv) {
     seed("noise-1000", none, prefix(makeNoiseVram(2), 1000));
 
     // Key groups: the selection pushed to the right and bottom edges and grown to its limits, the
-    // marker to the last row and column, and the reversed ramp first.
-    const std::vector<Uint8> toEdges = {5,
-                                        encodeKeyGroup(1, false, false, 7),   // D x64
-                                        encodeKeyGroup(3, true, false, 7),    // Shift+S x64
-                                        encodeKeyGroup(1, true, true, 5),     // Ctrl+Shift+D x24
-                                        encodeKeyGroup(5, false, false, 7),   // Down x64
-                                        encodeKeyGroup(7, false, false, 7)};  // Right x64
+    // marker to the last row and column, and the reversed ramp first. (Index 7: 16 presses.)
+    const std::vector<Uint8> toEdges = {7,
+                                        encodeKeyGroup(1, false, false, 7),  // D x16
+                                        encodeKeyGroup(3, true, false, 7),   // Shift+S x16
+                                        encodeKeyGroup(3, true, false, 7),   // Shift+S x16
+                                        encodeKeyGroup(1, true, true, 7),    // Ctrl+Shift+D x16
+                                        encodeKeyGroup(5, false, false, 7),  // Down x16
+                                        encodeKeyGroup(7, false, false, 7),  // Right x16
+                                        encodeKeyGroup(1, false, false, 7)}; // D x16
     seed("keys-to-edges", toEdges, prefix(demo, 1048576));
-    const std::vector<Uint8> toOrigin = {static_cast<Uint8>(4 | kFuzzReversedFlag),
-                                         encodeKeyGroup(0, false, true, 7),   // Ctrl+A x64
-                                         encodeKeyGroup(2, true, false, 6),   // Shift+W x32
-                                         encodeKeyGroup(4, false, true, 3),   // Ctrl+Up x8
-                                         encodeKeyGroup(6, false, false, 7)}; // Left x64
+    const std::vector<Uint8> toOrigin = {static_cast<Uint8>(5 | kFuzzReversedFlag),
+                                         encodeKeyGroup(0, false, false, 7),  // A x16
+                                         encodeKeyGroup(2, true, false, 7),   // Shift+W x16
+                                         encodeKeyGroup(4, false, true, 3),   // Ctrl+Up x4
+                                         encodeKeyGroup(6, false, false, 7),  // Left x16
+                                         encodeKeyGroup(2, false, true, 6)};  // Ctrl+W x8
     seed("keys-to-origin", toOrigin, prefix(demo, 4096));
     return failures == 0 ? 0 : 1;
 }
