@@ -1,0 +1,196 @@
+// Surface copies into a 32-bit XRGB window surface without SDL's general blitter: the viewer's
+// three sources get a direct loop, every other case goes to SDL_BlitSurface.
+#include "present/surface_copy.h"
+
+// A 5-bit component held in bits 9-13 widened to 8 bits as SDL widens it: v * 255 / 31,
+// rounded down. (v << 9) * 1053 / 65536 is exactly that for every v below 32, and it is one
+// 16-bit high multiply, so the loops below run on 16-bit vector lanes.
+static Uint16 widenComponentAt9(Uint16 shifted) {
+    return static_cast<Uint16>((Uint32{shifted} * 1053u) >> 16);
+}
+
+Uint16 widenComponent5(Uint16 v) {
+    return widenComponentAt9(static_cast<Uint16>(v << 9));
+}
+
+// The clipping of SDL_BlitSurface: the source rectangle (whole source when null) is cut to the
+// source, the target position (0, 0 when null) moves with it, and the result is cut to the
+// target's clip rectangle. Sets both areas; false when nothing is left to copy.
+static bool clipSurfaceCopy(const SDL_Surface* source, const SDL_Rect* sourceRect,
+                            const SDL_Surface* target, SDL_Rect& sourceArea,
+                            SDL_Rect& targetArea) {
+    int sx = 0, sy = 0, w = source->w, h = source->h;
+    if (sourceRect) {
+        sx = sourceRect->x;
+        w = sourceRect->w;
+        if (sx < 0) {
+            w += sx;
+            targetArea.x -= sx;
+            sx = 0;
+        }
+        if (source->w - sx < w) w = source->w - sx;
+        sy = sourceRect->y;
+        h = sourceRect->h;
+        if (sy < 0) {
+            h += sy;
+            targetArea.y -= sy;
+            sy = 0;
+        }
+        if (source->h - sy < h) h = source->h - sy;
+    }
+    const SDL_Rect& clip = target->clip_rect;
+    int d = clip.x - targetArea.x;
+    if (d > 0) {
+        w -= d;
+        targetArea.x += d;
+        sx += d;
+    }
+    d = targetArea.x + w - clip.x - clip.w;
+    if (d > 0) w -= d;
+    d = clip.y - targetArea.y;
+    if (d > 0) {
+        h -= d;
+        targetArea.y += d;
+        sy += d;
+    }
+    d = targetArea.y + h - clip.y - clip.h;
+    if (d > 0) h -= d;
+    if (w <= 0 || h <= 0) {
+        targetArea.w = targetArea.h = 0;
+        return false;
+    }
+    sourceArea = {sx, sy, w, h};
+    targetArea.w = w;
+    targetArea.h = h;
+    return true;
+}
+
+// True when SDL would copy the source's colours unchanged: no blending, no colour key, no
+// colour modulation, and neither surface locked or run-length encoded.
+static bool isPlainCopy(SDL_Surface* source, SDL_Surface* target) {
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    Uint8 r = 0, g = 0, b = 0;
+    return !source->locked && !target->locked && !SDL_MUSTLOCK(source) && !SDL_MUSTLOCK(target) &&
+           SDL_GetSurfaceBlendMode(source, &blend) == 0 && blend == SDL_BLENDMODE_NONE &&
+           !SDL_HasColorKey(source) && SDL_GetSurfaceColorMod(source, &r, &g, &b) == 0 &&
+           r == 255 && g == 255 && b == 255;
+}
+
+// The window surface of X11 at depth 24, of Windows and of the offscreen driver: 32-bit XRGB.
+static bool isDirectTarget(const SDL_PixelFormat* f) {
+    return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000 && f->Gmask == 0x0000FF00 &&
+           f->Bmask == 0x000000FF && f->Amask == 0;
+}
+
+static bool isVram15Source(const SDL_PixelFormat* f) {
+    return f->BytesPerPixel == 2 && f->Rmask == 0x001F && f->Gmask == 0x03E0 &&
+           f->Bmask == 0x7C00 && f->Amask == 0;
+}
+
+// The packed 24-bit view: red in the low byte, blue in the third, the top byte under no mask.
+static bool isRgb24Source(const SDL_PixelFormat* f) {
+    return f->BytesPerPixel == 4 && f->Rmask == 0x000000FF && f->Gmask == 0x0000FF00 &&
+           f->Bmask == 0x00FF0000 && f->Amask == 0;
+}
+
+static bool isIndex8Source(const SDL_PixelFormat* f) {
+    return f->BytesPerPixel == 1 && f->BitsPerPixel == 8 && f->palette != nullptr;
+}
+
+// One 15-bit word (red bits 0-4, green 5-9, blue 10-14, bit 15 ignored) as an XRGB pixel.
+static Uint32 xrgbOfWord(Uint16 word) {
+    // Each component is moved to bits 9-13 and cut back to 16 bits before it is masked, so the
+    // compiler keeps to 16-bit lanes.
+    const Uint16 redAt9 = static_cast<Uint16>(word << 9);
+    const Uint16 greenAt9 = static_cast<Uint16>(word << 4);
+    const Uint16 blueAt9 = static_cast<Uint16>(word >> 1);
+    const Uint16 r = widenComponentAt9(static_cast<Uint16>(redAt9 & 0x3E00));
+    const Uint16 g = widenComponentAt9(static_cast<Uint16>(greenAt9 & 0x3E00));
+    const Uint16 b = widenComponentAt9(static_cast<Uint16>(blueAt9 & 0x3E00));
+    return Uint32{r} << 16 | static_cast<Uint16>(g << 8 | b);
+}
+
+static void copyVram15Row(const Uint16* __restrict in, Uint32* __restrict out, int width) {
+    int i = 0;
+    // Blocks of a fixed count let the compiler vectorise at -O2 as well.
+    for (; i + 16 <= width; i += 16) {
+        for (int j = 0; j < 16; ++j) out[i + j] = xrgbOfWord(in[i + j]);
+    }
+    for (; i < width; ++i) out[i] = xrgbOfWord(in[i]);
+}
+
+static void copyIndex8Row(const Uint8* __restrict in, Uint32* __restrict out, int width,
+                          const Uint32* __restrict table) {
+    for (int i = 0; i < width; ++i) out[i] = table[in[i]];
+}
+
+// Red and blue change places; like SDL's own copy, the target keeps its top byte.
+static void copyRgb24Row(const Uint32* __restrict in, Uint32* __restrict out, int width) {
+    for (int i = 0; i < width; ++i) {
+        const Uint32 p = in[i];
+        out[i] = (out[i] & 0xFF000000u) | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+    }
+}
+
+static const Uint8* pixelRow(const SDL_Surface* surface, int y) {
+    return static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+}
+
+static Uint8* pixelRow(SDL_Surface* surface, int y) {
+    return static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+}
+
+static void copyVram15Rows(const SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target,
+                           const SDL_Rect& to) {
+    for (int row = 0; row < from.h; ++row) {
+        copyVram15Row(reinterpret_cast<const Uint16*>(pixelRow(source, from.y + row)) + from.x,
+                      reinterpret_cast<Uint32*>(pixelRow(target, to.y + row)) + to.x, from.w);
+    }
+}
+
+static void copyRgb24Rows(const SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target,
+                          const SDL_Rect& to) {
+    for (int row = 0; row < from.h; ++row) {
+        copyRgb24Row(reinterpret_cast<const Uint32*>(pixelRow(source, from.y + row)) + from.x,
+                     reinterpret_cast<Uint32*>(pixelRow(target, to.y + row)) + to.x, from.w);
+    }
+}
+
+// Each index through the source's palette; indices past the palette's colours give 0, as in
+// SDL's own table.
+static void copyIndex8Rows(const SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target,
+                           const SDL_Rect& to) {
+    const SDL_Palette* palette = source->format->palette;
+    Uint32 table[256] = {};
+    const int colors = palette->ncolors < 256 ? palette->ncolors : 256;
+    for (int i = 0; i < colors; ++i) {
+        const SDL_Color& c = palette->colors[i];
+        table[i] = Uint32{c.r} << 16 | Uint32{c.g} << 8 | Uint32{c.b};
+    }
+    for (int row = 0; row < from.h; ++row) {
+        copyIndex8Row(pixelRow(source, from.y + row) + from.x,
+                      reinterpret_cast<Uint32*>(pixelRow(target, to.y + row)) + to.x, from.w,
+                      table);
+    }
+}
+
+int copySurface(SDL_Surface* source, const SDL_Rect* sourceRect, SDL_Surface* target,
+                       SDL_Rect* targetRect) {
+    if (!source || !target || !source->pixels || !target->pixels ||
+        !isDirectTarget(target->format) || !isPlainCopy(source, target)) {
+        return SDL_BlitSurface(source, sourceRect, target, targetRect);
+    }
+    const SDL_PixelFormat* format = source->format;
+    const bool vram15 = isVram15Source(format), rgb24 = isRgb24Source(format);
+    if (!vram15 && !rgb24 && !isIndex8Source(format)) {
+        return SDL_BlitSurface(source, sourceRect, target, targetRect);
+    }
+    SDL_Rect whole = {0, 0, target->w, target->h};
+    SDL_Rect& to = targetRect ? *targetRect : whole;
+    SDL_Rect from;
+    if (!clipSurfaceCopy(source, sourceRect, target, from, to)) return 0;
+    if (vram15) copyVram15Rows(source, from, target, to);
+    else if (rgb24) copyRgb24Rows(source, from, target, to);
+    else copyIndex8Rows(source, from, target, to);
+    return 0;
+}
