@@ -76,10 +76,10 @@ int main(int argc, char** argv) {
                                         encodeKeyGroup(1, false, false, 7),  // D x16
                                         encodeKeyGroup(3, true, false, 7),   // Shift+S x16
                                         encodeKeyGroup(3, true, false, 7),   // Shift+S x16
+                                        encodeKeyGroup(3, true, false, 7),   // Shift+S x16
                                         encodeKeyGroup(1, true, true, 7),    // Ctrl+Shift+D x16
                                         encodeKeyGroup(5, false, false, 7),  // Down x16
-                                        encodeKeyGroup(7, false, false, 7),  // Right x16
-                                        encodeKeyGroup(1, false, false, 7)}; // D x16
+                                        encodeKeyGroup(7, false, false, 7)}; // Right x16
     seed("keys-to-edges", toEdges, prefix(demo, 1048576));
     const std::vector<Uint8> toOrigin = {static_cast<Uint8>(5 | kFuzzReversedFlag),
                                          encodeKeyGroup(0, false, false, 7),  // A x16
