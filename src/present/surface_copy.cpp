@@ -2,6 +2,13 @@
 // three sources get a direct loop, every other case goes to SDL_BlitSurface.
 #include "present/surface_copy.h"
 
+PixelKernels availablePixelKernels() {
+#if VRAMVIEW_X86_KERNELS
+    if (__builtin_cpu_supports("ssse3")) return PixelKernels::Ssse3;
+#endif
+    return PixelKernels::Portable;
+}
+
 // A 5-bit component held in bits 9-13 widened to 8 bits as SDL widens it: v * 255 / 31,
 // rounded down. (v << 9) * 1053 / 65536 is exactly that for every v below 32, and it is one
 // 16-bit high multiply, so the loops below run on 16-bit vector lanes.

@@ -8,6 +8,20 @@
 
 #include <SDL.h>
 
+// The vector loops are built with GCC's or Clang's per-function target attributes on x86, and
+// chosen at run time; any other build has the portable loops only.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define VRAMVIEW_X86_KERNELS 1
+#else
+#define VRAMVIEW_X86_KERNELS 0
+#endif
+
+// The instruction sets that the pixel loops can use; each includes the ones before it.
+enum class PixelKernels { Portable, Ssse3 };
+
+// The highest level that this CPU and this build can run.
+PixelKernels availablePixelKernels();
+
 // A 5-bit component widened to 8 bits as SDL widens it: v * 255 / 31, rounded down.
 Uint16 widenComponent5(Uint16 v);
 

@@ -1,6 +1,7 @@
 // The 24 BPP (MDEC) view: every VRAM row read as 682 packed 3-byte pixels.
 #include "vram/rgb24.h"
 
+#include "present/surface_copy.h"
 #include "synthetic_vram.h"
 #include "unit_support.h"
 
@@ -8,6 +9,9 @@
 
 #include <cstring>
 #include <vector>
+
+// convertRgb24Pixels with the kernel level given rather than the CPU's best (rgb24.cpp).
+void convertRgb24PixelsWith(PixelKernels kernels, const Uint8* vram, Uint8* rgb24);
 
 namespace {
 
@@ -149,6 +153,41 @@ TEST(Rgb24, SurfaceShowsTheBytesAsRedGreenBlue) {
         EXPECT_EQ(r, c.r);
         EXPECT_EQ(g, c.g);
         EXPECT_EQ(b, c.b);
+    }
+}
+
+// Every kernel level this CPU runs, the portable loops included, on its own: each whole 32-bit
+// word is the row's four bytes from 3i (the colour and the byte after it), every byte of the
+// output is written, and nothing after it.
+TEST(Rgb24, EveryKernelLevelGivesTheRowsFourBytesAtEachPixel) {
+    const std::vector<Uint8> vram = makeNoiseVram(24);
+    const int best = static_cast<int>(availablePixelKernels());
+    for (int level = 0; level <= best; ++level) {
+        SCOPED_TRACE(testing::Message() << "kernel level " << level);
+        const PixelKernels kernels = static_cast<PixelKernels>(level);
+        std::vector<Uint8> fromZeros(kRgb24Bytes, 0x00), fromOnes(kRgb24Bytes, 0xFF);
+        fromZeros.resize(kRgb24Bytes + kGuardBytes, kGuard);
+        fromOnes.resize(kRgb24Bytes + kGuardBytes, kGuard);
+        convertRgb24PixelsWith(kernels, vram.data(), fromZeros.data());
+        convertRgb24PixelsWith(kernels, vram.data(), fromOnes.data());
+        int wrong = 0, firstWrong = -1;
+        for (int row = 0; row < 512; ++row) {
+            for (int i = 0; i < 682; ++i) {
+                const size_t in = static_cast<size_t>(row) * 2048 + 3 * i;
+                const size_t out = (static_cast<size_t>(row) * 682 + i) * 4;
+                for (int b = 0; b < 4; ++b) {
+                    if (fromZeros[out + b] != vram[in + b] || fromOnes[out + b] != vram[in + b]) {
+                        if (wrong++ == 0) firstWrong = row * 682 + i;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "first wrong pixel (" << firstWrong % 682 << ", "
+                            << firstWrong / 682 << ")";
+        for (size_t i = kRgb24Bytes; i < fromZeros.size(); ++i) {
+            ASSERT_EQ(fromZeros[i], kGuard) << i;
+            ASSERT_EQ(fromOnes[i], kGuard) << i;
+        }
     }
 }
 
