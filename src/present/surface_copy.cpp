@@ -4,15 +4,20 @@
 
 PixelKernels availablePixelKernels() {
 #if VRAMVIEW_X86_KERNELS
-    if (__builtin_cpu_supports("ssse3")) return PixelKernels::Ssse3;
+    if (!__builtin_cpu_supports("ssse3")) return PixelKernels::Portable;
+#if VRAMVIEW_WIDE_KERNELS
+    if (__builtin_cpu_supports("avx2")) return PixelKernels::Avx2;
 #endif
+    return PixelKernels::Ssse3;
+#else
     return PixelKernels::Portable;
+#endif
 }
 
 // A 5-bit component held in bits 9-13 widened to 8 bits as SDL widens it: v * 255 / 31,
 // rounded down. (v << 9) * 1053 / 65536 is exactly that for every v below 32, and it is one
 // 16-bit high multiply, so the loops below run on 16-bit vector lanes.
-static Uint16 widenComponentAt9(Uint16 shifted) {
+SDL_FORCE_INLINE Uint16 widenComponentAt9(Uint16 shifted) {
     return static_cast<Uint16>((Uint32{shifted} * 1053u) >> 16);
 }
 
@@ -105,7 +110,7 @@ static bool isIndex8Source(const SDL_PixelFormat* f) {
 }
 
 // One 15-bit word (red bits 0-4, green 5-9, blue 10-14, bit 15 ignored) as an XRGB pixel.
-static Uint32 xrgbOfWord(Uint16 word) {
+SDL_FORCE_INLINE Uint32 xrgbOfWord(Uint16 word) {
     // Each component is moved to bits 9-13 and cut back to 16 bits before it is masked, so the
     // compiler keeps to 16-bit lanes.
     const Uint16 redAt9 = static_cast<Uint16>(word << 9);
@@ -117,7 +122,7 @@ static Uint32 xrgbOfWord(Uint16 word) {
     return Uint32{r} << 16 | static_cast<Uint16>(g << 8 | b);
 }
 
-static void copyVram15Row(const Uint16* __restrict in, Uint32* __restrict out, int width) {
+SDL_FORCE_INLINE void copyVram15Row(const Uint16* __restrict in, Uint32* __restrict out, int width) {
     int i = 0;
     // Blocks of a fixed count let the compiler vectorise at -O2 as well.
     for (; i + 16 <= width; i += 16) {
@@ -132,7 +137,7 @@ static void copyIndex8Row(const Uint8* __restrict in, Uint32* __restrict out, in
 }
 
 // Red and blue change places; like SDL's own copy, the target keeps its top byte.
-static void copyRgb24Row(const Uint32* __restrict in, Uint32* __restrict out, int width) {
+SDL_FORCE_INLINE void copyRgb24Row(const Uint32* __restrict in, Uint32* __restrict out, int width) {
     for (int i = 0; i < width; ++i) {
         const Uint32 p = in[i];
         out[i] = (out[i] & 0xFF000000u) | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
@@ -147,20 +152,57 @@ static Uint8* pixelRow(SDL_Surface* surface, int y) {
     return static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
 }
 
-static void copyVram15Rows(const SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target,
-                           const SDL_Rect& to) {
+// The two whole-image sources' loops are written once and built twice: as they stand for the
+// baseline instruction set, and where the build can for AVX2, where the compiler's vectors are
+// twice as wide.
+SDL_FORCE_INLINE void copyVram15Rows(const SDL_Surface* source, const SDL_Rect& from,
+                                     SDL_Surface* target, const SDL_Rect& to) {
     for (int row = 0; row < from.h; ++row) {
         copyVram15Row(reinterpret_cast<const Uint16*>(pixelRow(source, from.y + row)) + from.x,
                       reinterpret_cast<Uint32*>(pixelRow(target, to.y + row)) + to.x, from.w);
     }
 }
 
-static void copyRgb24Rows(const SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target,
-                          const SDL_Rect& to) {
+SDL_FORCE_INLINE void copyRgb24Rows(const SDL_Surface* source, const SDL_Rect& from,
+                                    SDL_Surface* target, const SDL_Rect& to) {
     for (int row = 0; row < from.h; ++row) {
         copyRgb24Row(reinterpret_cast<const Uint32*>(pixelRow(source, from.y + row)) + from.x,
                      reinterpret_cast<Uint32*>(pixelRow(target, to.y + row)) + to.x, from.w);
     }
+}
+
+#if VRAMVIEW_WIDE_KERNELS
+__attribute__((target("avx2"))) static void copyVram15RowsAvx2(const SDL_Surface* source,
+                                                               const SDL_Rect& from,
+                                                               SDL_Surface* target,
+                                                               const SDL_Rect& to) {
+    copyVram15Rows(source, from, target, to);
+}
+
+__attribute__((target("avx2"))) static void copyRgb24RowsAvx2(const SDL_Surface* source,
+                                                              const SDL_Rect& from,
+                                                              SDL_Surface* target,
+                                                              const SDL_Rect& to) {
+    copyRgb24Rows(source, from, target, to);
+}
+#endif
+
+static void copyVram15RowsWith(PixelKernels kernels, const SDL_Surface* source,
+                               const SDL_Rect& from, SDL_Surface* target, const SDL_Rect& to) {
+#if VRAMVIEW_WIDE_KERNELS
+    if (kernels >= PixelKernels::Avx2) return copyVram15RowsAvx2(source, from, target, to);
+#endif
+    (void)kernels;
+    copyVram15Rows(source, from, target, to);
+}
+
+static void copyRgb24RowsWith(PixelKernels kernels, const SDL_Surface* source,
+                              const SDL_Rect& from, SDL_Surface* target, const SDL_Rect& to) {
+#if VRAMVIEW_WIDE_KERNELS
+    if (kernels >= PixelKernels::Avx2) return copyRgb24RowsAvx2(source, from, target, to);
+#endif
+    (void)kernels;
+    copyRgb24Rows(source, from, target, to);
 }
 
 // Each index through the source's palette; indices past the palette's colours give 0, as in
@@ -181,8 +223,8 @@ static void copyIndex8Rows(const SDL_Surface* source, const SDL_Rect& from, SDL_
     }
 }
 
-int copySurface(SDL_Surface* source, const SDL_Rect* sourceRect, SDL_Surface* target,
-                       SDL_Rect* targetRect) {
+int copySurfaceWith(PixelKernels kernels, SDL_Surface* source, const SDL_Rect* sourceRect,
+                    SDL_Surface* target, SDL_Rect* targetRect) {
     if (!source || !target || !source->pixels || !target->pixels ||
         !isDirectTarget(target->format) || !isPlainCopy(source, target)) {
         return SDL_BlitSurface(source, sourceRect, target, targetRect);
@@ -196,8 +238,13 @@ int copySurface(SDL_Surface* source, const SDL_Rect* sourceRect, SDL_Surface* ta
     SDL_Rect& to = targetRect ? *targetRect : whole;
     SDL_Rect from;
     if (!clipSurfaceCopy(source, sourceRect, target, from, to)) return 0;
-    if (vram15) copyVram15Rows(source, from, target, to);
-    else if (rgb24) copyRgb24Rows(source, from, target, to);
+    if (vram15) copyVram15RowsWith(kernels, source, from, target, to);
+    else if (rgb24) copyRgb24RowsWith(kernels, source, from, target, to);
     else copyIndex8Rows(source, from, target, to);
     return 0;
+}
+
+int copySurface(SDL_Surface* source, const SDL_Rect* sourceRect, SDL_Surface* target,
+                SDL_Rect* targetRect) {
+    return copySurfaceWith(availablePixelKernels(), source, sourceRect, target, targetRect);
 }

@@ -9,15 +9,22 @@
 #include <SDL.h>
 
 // The vector loops are built with GCC's or Clang's per-function target attributes on x86, and
-// chosen at run time; any other build has the portable loops only.
+// chosen at run time; any other build has the portable loops only. GCC does not align the
+// stack for spilled 32-byte vectors on Windows, so there the loops stop at 16-byte vectors.
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define VRAMVIEW_X86_KERNELS 1
+#if defined(_WIN32)
+#define VRAMVIEW_WIDE_KERNELS 0
+#else
+#define VRAMVIEW_WIDE_KERNELS 1
+#endif
 #else
 #define VRAMVIEW_X86_KERNELS 0
+#define VRAMVIEW_WIDE_KERNELS 0
 #endif
 
 // The instruction sets that the pixel loops can use; each includes the ones before it.
-enum class PixelKernels { Portable, Ssse3 };
+enum class PixelKernels { Portable, Ssse3, Avx2 };
 
 // The highest level that this CPU and this build can run.
 PixelKernels availablePixelKernels();
@@ -29,3 +36,8 @@ Uint16 widenComponent5(Uint16 v);
 // written back into targetRect, 0 on success.
 int copySurface(SDL_Surface* source, const SDL_Rect* sourceRect, SDL_Surface* target,
                 SDL_Rect* targetRect);
+
+// copySurface with the kernel level given (at most availablePixelKernels()) rather than the
+// CPU's best.
+int copySurfaceWith(PixelKernels kernels, SDL_Surface* source, const SDL_Rect* sourceRect,
+                    SDL_Surface* target, SDL_Rect* targetRect);

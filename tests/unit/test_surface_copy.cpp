@@ -115,6 +115,7 @@ const Uint32 kTargetFormats[] = {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_BGR888,
 
 TEST(CopySurface, SamePixelsAndRectanglesAsSdlBlit) {
     std::mt19937 random(20240611);
+    const int best = static_cast<int>(availablePixelKernels());
     for (const SourceCase& s : kSources) {
         SurfacePtr source = makeSource(s, random);
         for (Uint32 format : kTargetFormats) {
@@ -130,38 +131,45 @@ TEST(CopySurface, SamePixelsAndRectanglesAsSdlBlit) {
                     ownSurface(SDL_CreateRGBSurfaceWithFormat(0, 1024, 512, 32, format));
                 ASSERT_TRUE(bySdl && byCopy);
                 SDL_memcpy(bySdl->pixels, garbage->pixels, surfaceBytes);
-                SDL_memcpy(byCopy->pixels, garbage->pixels, surfaceBytes);
                 if (c.withClip) {
                     SDL_SetClipRect(bySdl.get(), &c.clip);
                     SDL_SetClipRect(byCopy.get(), &c.clip);
                 }
-                SDL_Rect sdlTarget = c.target, copyTarget = c.target;
+                SDL_Rect sdlTarget = c.target;
                 const int sdlResult = SDL_BlitSurface(source.get(), c.withSource ? &c.source : nullptr,
                                                       bySdl.get(), c.withTarget ? &sdlTarget : nullptr);
-                const int copyResult =
-                    copySurface(source.get(), c.withSource ? &c.source : nullptr, byCopy.get(),
-                                c.withTarget ? &copyTarget : nullptr);
-
-                const std::string where = std::string(s.name) + " into " +
-                                          SDL_GetPixelFormatName(format) + ", " + c.name;
-                EXPECT_EQ(copyResult, sdlResult) << where;
-                if (c.withTarget) {
-                    EXPECT_TRUE(SDL_RectEquals(&copyTarget, &sdlTarget))
-                        << where << ": rectangle " << rectText(copyTarget) << ", SDL wrote "
-                        << rectText(sdlTarget);
-                }
                 const std::vector<Uint8> expected = bytesOf(bySdl.get());
-                const std::vector<Uint8> actual = bytesOf(byCopy.get());
-                ASSERT_EQ(actual.size(), expected.size());
-                size_t firstDiff = 0;
-                while (firstDiff < actual.size() && actual[firstDiff] == expected[firstDiff]) ++firstDiff;
-                EXPECT_EQ(firstDiff, actual.size())
-                    << where << ": first different byte " << firstDiff << " (pixel "
-                    << firstDiff / 4 % 1024 << ", " << firstDiff / 4 / 1024 << ")";
                 // Guards the comparison itself: a case that copies must change the target.
                 const bool copies = !c.withTarget || (sdlTarget.w > 0 && sdlTarget.h > 0);
+                const std::string where = std::string(s.name) + " into " +
+                                          SDL_GetPixelFormatName(format) + ", " + c.name;
                 if (copies) {
                     EXPECT_NE(expected, before) << where << ": SDL copied nothing";
+                }
+                // Every kernel level this CPU runs, the portable loops included.
+                for (int level = 0; level <= best; ++level) {
+                    SDL_memcpy(byCopy->pixels, garbage->pixels, surfaceBytes);
+                    SDL_Rect copyTarget = c.target;
+                    const int copyResult = copySurfaceWith(
+                        static_cast<PixelKernels>(level), source.get(),
+                        c.withSource ? &c.source : nullptr, byCopy.get(),
+                        c.withTarget ? &copyTarget : nullptr);
+                    const std::string at = where + ", kernel level " + std::to_string(level);
+                    EXPECT_EQ(copyResult, sdlResult) << at;
+                    if (c.withTarget) {
+                        EXPECT_TRUE(SDL_RectEquals(&copyTarget, &sdlTarget))
+                            << at << ": rectangle " << rectText(copyTarget) << ", SDL wrote "
+                            << rectText(sdlTarget);
+                    }
+                    const std::vector<Uint8> actual = bytesOf(byCopy.get());
+                    ASSERT_EQ(actual.size(), expected.size());
+                    size_t firstDiff = 0;
+                    while (firstDiff < actual.size() && actual[firstDiff] == expected[firstDiff]) {
+                        ++firstDiff;
+                    }
+                    EXPECT_EQ(firstDiff, actual.size())
+                        << at << ": first different byte " << firstDiff << " (pixel "
+                        << firstDiff / 4 % 1024 << ", " << firstDiff / 4 / 1024 << ")";
                 }
             }
         }
