@@ -64,15 +64,23 @@ SDL_Surface* resizeAndFetchSurface(ViewerState& state, SDL_Window* window, SDL_P
 }
 
 bool renderModeView(ViewerState& state, SDL_Surface* indexSurface) {
+    const SDL_Rect& sel = state.selection;
+    SDL_Surface* windowSurface =
+        resizeAndFetchSurface(state, state.modeWindow, modeViewSize(state.viewMode, sel));
     const Uint8* vram = state.vramBuffer;
+    // The 4 BPP view unpacks straight into both surfaces when the copy is a plain whole one:
+    // one pass over the selection instead of a second one over four times its bytes.
+    if (windowSurface && state.viewMode == ViewMode::Bpp4 &&
+        unpackNibblesAndCopy(availablePixelKernels(), vram + sel.y * kVramRowBytes + sel.x * 2,
+                             kVramRowBytes, 2 * sel.w, sel.h, indexSurface, windowSurface)) {
+        return true;
+    }
     Uint8* pixels = static_cast<Uint8*>(indexSurface->pixels);
     if (state.viewMode == ViewMode::Bpp8) {
-        decodeIndexed8(vram, state.selection, pixels, indexSurface->pitch);
+        decodeIndexed8(vram, sel, pixels, indexSurface->pitch);
     } else {
-        decodeIndexed4(vram, state.selection, pixels, indexSurface->pitch);
+        decodeIndexed4(vram, sel, pixels, indexSurface->pitch);
     }
-    SDL_Surface* windowSurface = resizeAndFetchSurface(
-        state, state.modeWindow, modeViewSize(state.viewMode, state.selection));
     if (!windowSurface) return false;
     copySurface(indexSurface, nullptr, windowSurface, nullptr);
     return true;

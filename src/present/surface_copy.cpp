@@ -2,6 +2,10 @@
 // three sources get a direct loop, every other case goes to SDL_BlitSurface.
 #include "present/surface_copy.h"
 
+#if VRAMVIEW_X86_KERNELS
+#include <tmmintrin.h>
+#endif
+
 PixelKernels availablePixelKernels() {
 #if VRAMVIEW_X86_KERNELS
     if (!__builtin_cpu_supports("ssse3")) return PixelKernels::Portable;
@@ -205,17 +209,21 @@ static void copyRgb24RowsWith(PixelKernels kernels, const SDL_Surface* source,
     copyRgb24Rows(source, from, target, to);
 }
 
-// Each index through the source's palette; indices past the palette's colours give 0, as in
-// SDL's own table.
-static void copyIndex8Rows(const SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target,
-                           const SDL_Rect& to) {
-    const SDL_Palette* palette = source->format->palette;
-    Uint32 table[256] = {};
+// An XRGB pixel for each index through the palette; indices past the palette's colours give 0,
+// as in SDL's own table.
+static void fillIndexTable(const SDL_Palette* palette, Uint32* table) {
+    SDL_memset(table, 0, 256 * sizeof(Uint32));
     const int colors = palette->ncolors < 256 ? palette->ncolors : 256;
     for (int i = 0; i < colors; ++i) {
         const SDL_Color& c = palette->colors[i];
         table[i] = Uint32{c.r} << 16 | Uint32{c.g} << 8 | Uint32{c.b};
     }
+}
+
+static void copyIndex8Rows(const SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target,
+                           const SDL_Rect& to) {
+    Uint32 table[256];
+    fillIndexTable(source->format->palette, table);
     for (int row = 0; row < from.h; ++row) {
         copyIndex8Row(pixelRow(source, from.y + row) + from.x,
                       reinterpret_cast<Uint32*>(pixelRow(target, to.y + row)) + to.x, from.w,
@@ -247,4 +255,125 @@ int copySurfaceWith(PixelKernels kernels, SDL_Surface* source, const SDL_Rect* s
 int copySurface(SDL_Surface* source, const SDL_Rect* sourceRect, SDL_Surface* target,
                 SDL_Rect* targetRect) {
     return copySurfaceWith(availablePixelKernels(), source, sourceRect, target, targetRect);
+}
+
+// Packed 4-bit indices: for each source byte b, the indices b & 15 then b >> 4, and their two
+// pixels from pairs[b], the eight bytes that table[b & 15] and table[b >> 4] make in memory.
+static void fillNibblePairs(const Uint32* table, Uint64* pairs) {
+    for (int b = 0; b < 256; ++b) {
+        const Uint32 both[2] = {table[b & 0x0F], table[b >> 4]};
+        SDL_memcpy(&pairs[b], both, 8);
+    }
+}
+
+static void unpackNibbleRow(const Uint8* __restrict source, int bytes, Uint8* __restrict indices,
+                            Uint8* __restrict pixels, const Uint64* __restrict pairs) {
+    for (int b = 0; b < bytes; ++b) {
+        const Uint8 v = source[b];
+        indices[2 * b] = v & 0x0F;
+        indices[2 * b + 1] = v >> 4;
+        SDL_memcpy(pixels + 8 * b, &pairs[v], 8);
+    }
+}
+
+// The rows of an unpack-and-copy: rows of packed indices in, and rows of the indexed surface
+// and of the target out, all from their top-left corners.
+struct UnpackRows {
+    const Uint8* source;
+    int sourcePitch;
+    int sourceBytes;
+    int rows;
+    Uint8* indices;
+    int indexPitch;
+    Uint8* pixels;
+    int pixelPitch;
+};
+
+static void unpackNibbleRows(const UnpackRows& r, const Uint64* pairs, int fromByte) {
+    for (int row = 0; row < r.rows; ++row) {
+        unpackNibbleRow(r.source + row * r.sourcePitch + fromByte, r.sourceBytes - fromByte,
+                        r.indices + row * r.indexPitch + 2 * fromByte,
+                        r.pixels + row * r.pixelPitch + 8 * fromByte, pairs);
+    }
+}
+
+#if VRAMVIEW_X86_KERNELS
+// Sixteen source bytes at a time: their 32 nibbles interleaved into index order, each index
+// looked up in four 16-byte tables (one for each byte of the pixel) by a byte shuffle, and the
+// four bytes interleaved back into pixels. The bytes after the last whole block go the
+// portable way.
+__attribute__((target("ssse3"))) static void unpackNibbleRowsSsse3(const UnpackRows& r,
+                                                                  const Uint32* table,
+                                                                  const Uint64* pairs) {
+    Uint8 planes[4][16];
+    for (int i = 0; i < 16; ++i) {
+        for (int c = 0; c < 4; ++c) planes[c][i] = static_cast<Uint8>(table[i] >> (8 * c));
+    }
+    const __m128i blue = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0]));
+    const __m128i green = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1]));
+    const __m128i red = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2]));
+    const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[3]));
+    const __m128i lowNibbles = _mm_set1_epi8(0x0F);
+    const int blocked = r.sourceBytes & ~15;
+    for (int row = 0; row < r.rows; ++row) {
+        const Uint8* source = r.source + row * r.sourcePitch;
+        Uint8* indices = r.indices + row * r.indexPitch;
+        Uint8* pixels = r.pixels + row * r.pixelPitch;
+        for (int b = 0; b < blocked; b += 16) {
+            const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + b));
+            const __m128i low = _mm_and_si128(packed, lowNibbles);
+            const __m128i high = _mm_and_si128(_mm_srli_epi16(packed, 4), lowNibbles);
+            const __m128i halves[2] = {_mm_unpacklo_epi8(low, high), _mm_unpackhi_epi8(low, high)};
+            for (int h = 0; h < 2; ++h) {
+                const __m128i index = halves[h];
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + 2 * b + 16 * h), index);
+                const __m128i b0 = _mm_shuffle_epi8(blue, index);
+                const __m128i b1 = _mm_shuffle_epi8(green, index);
+                const __m128i b2 = _mm_shuffle_epi8(red, index);
+                const __m128i b3 = _mm_shuffle_epi8(top, index);
+                const __m128i low01 = _mm_unpacklo_epi8(b0, b1), high01 = _mm_unpackhi_epi8(b0, b1);
+                const __m128i low23 = _mm_unpacklo_epi8(b2, b3), high23 = _mm_unpackhi_epi8(b2, b3);
+                __m128i* out = reinterpret_cast<__m128i*>(pixels + 8 * b + 64 * h);
+                _mm_storeu_si128(out, _mm_unpacklo_epi16(low01, low23));
+                _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low01, low23));
+                _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high01, high23));
+                _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high01, high23));
+            }
+        }
+    }
+    if (blocked < r.sourceBytes) unpackNibbleRows(r, pairs, blocked);
+}
+#endif
+
+bool unpackNibblesAndCopy(PixelKernels kernels, const Uint8* source, int sourcePitch,
+                          int sourceBytes, int rows, SDL_Surface* indexed, SDL_Surface* target) {
+    if (!indexed || !target || !indexed->pixels || !target->pixels || sourceBytes <= 0 ||
+        rows <= 0 || indexed->w != 2 * sourceBytes || indexed->h != rows ||
+        !isIndex8Source(indexed->format) || !isDirectTarget(target->format) ||
+        !isPlainCopy(indexed, target)) {
+        return false;
+    }
+    // Only a copy that copySurface's clipping leaves whole (and so at the target's origin) is
+    // done here.
+    SDL_Rect from, to = {0, 0, target->w, target->h};
+    if (!clipSurfaceCopy(indexed, nullptr, target, from, to) || from.w != indexed->w ||
+        from.h != indexed->h) {
+        return false;
+    }
+    const UnpackRows r = {source,      sourcePitch, sourceBytes,
+                          rows,        static_cast<Uint8*>(indexed->pixels),
+                          indexed->pitch, static_cast<Uint8*>(target->pixels), target->pitch};
+    Uint32 table[256];
+    fillIndexTable(indexed->format->palette, table);
+    Uint64 pairs[256];
+    fillNibblePairs(table, pairs);
+#if VRAMVIEW_X86_KERNELS
+    if (kernels >= PixelKernels::Ssse3) {
+        unpackNibbleRowsSsse3(r, table, pairs);
+        return true;
+    }
+#endif
+    (void)kernels;
+    unpackNibbleRows(r, pairs, 0);
+    return true;
 }

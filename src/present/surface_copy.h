@@ -41,3 +41,11 @@ int copySurface(SDL_Surface* source, const SDL_Rect* sourceRect, SDL_Surface* ta
 // CPU's best.
 int copySurfaceWith(PixelKernels kernels, SDL_Surface* source, const SDL_Rect* sourceRect,
                     SDL_Surface* target, SDL_Rect* targetRect);
+
+// Unpacks rows of 4-bit indices (sourceBytes bytes each, sourcePitch apart; low nibble first)
+// into the indexed surface, and in the same pass writes into target what
+// copySurface(indexed, nullptr, target, nullptr) would write after that. Returns false, with
+// nothing written, unless that copy takes the direct path with the indexed surface whole at
+// the target's origin and the unpacked rows are exactly the indexed surface's size.
+bool unpackNibblesAndCopy(PixelKernels kernels, const Uint8* source, int sourcePitch,
+                          int sourceBytes, int rows, SDL_Surface* indexed, SDL_Surface* target);

@@ -208,4 +208,130 @@ TEST(CopySurface, LeavesSpecialCasesToSdl) {
     SDL_UnlockSurface(vram.get());
 }
 
+// The 4 BPP view's one-pass unpack and copy against the two steps it replaces: the test's own
+// nibble decoding into an indexed surface, then SDL_BlitSurface of that surface. Selections
+// of whole 16-byte blocks, of a remainder after them and of less than one block, the last one
+// ending at the image's last byte (an overread leaves the buffer); targets of the indexed
+// surface's size and larger.
+struct NibbleCase {
+    const char* name;
+    int x, y, w, h;  // the selection, in words
+    int targetW, targetH;
+};
+
+const NibbleCase kNibbleCases[] = {
+    {"largest selection", 376, 8, 384, 504, 1536, 504},
+    {"into a larger target", 0, 0, 256, 128, 1100, 200},
+    {"a remainder after whole blocks, at the bottom-right corner", 1024 - 13, 512 - 70, 13, 70,
+     52, 70},
+    {"one word", 1023, 511, 1, 1, 4, 1},
+    {"less than a block in a row", 5, 300, 7, 9, 28, 9},
+};
+
+// The pixels SDL writes: the test decodes the nibbles itself, into a surface with the same
+// palette, and blits it into a copy of the target.
+std::vector<Uint8> sdlUnpackAndCopy(const std::vector<Uint8>& vram, const NibbleCase& c,
+                                    const SDL_Palette* palette, const SDL_Surface* garbage,
+                                    std::vector<Uint8>& indices) {
+    SurfacePtr indexed = ownSurface(SDL_CreateRGBSurface(0, 4 * c.w, c.h, 8, 0, 0, 0, 0));
+    SDL_SetPaletteColors(indexed->format->palette, palette->colors, 0, palette->ncolors);
+    indices.clear();
+    for (int row = 0; row < c.h; ++row) {
+        Uint8* out = static_cast<Uint8*>(indexed->pixels) + row * indexed->pitch;
+        for (int i = 0; i < 2 * c.w; ++i) {
+            const Uint8 byte = vram[static_cast<size_t>(c.y + row) * 2048 + 2 * c.x + i];
+            out[2 * i] = byte & 0x0F;
+            out[2 * i + 1] = byte >> 4;
+        }
+        indices.insert(indices.end(), out, out + 4 * c.w);
+    }
+    SurfacePtr target = ownSurface(
+        SDL_CreateRGBSurfaceWithFormat(0, garbage->w, garbage->h, 32, garbage->format->format));
+    SDL_memcpy(target->pixels, garbage->pixels, static_cast<size_t>(garbage->pitch) * garbage->h);
+    SDL_BlitSurface(indexed.get(), nullptr, target.get(), nullptr);
+    return bytesOf(target.get());
+}
+
+TEST(UnpackNibblesAndCopy, SameIndicesAndPixelsAsDecodingThenSdlBlit) {
+    std::mt19937 random(4);
+    std::vector<Uint8> vram(1024 * 512 * 2);
+    for (Uint8& b : vram) b = static_cast<Uint8>(random());
+    const int best = static_cast<int>(availablePixelKernels());
+    for (const NibbleCase& c : kNibbleCases) {
+        SurfacePtr indexed = makeIndexSurface(4 * c.w, c.h, random);
+        SurfacePtr garbage =
+            ownSurface(SDL_CreateRGBSurfaceWithFormat(0, c.targetW, c.targetH, 32, SDL_PIXELFORMAT_RGB888));
+        fillRandom(garbage.get(), random);
+        std::vector<Uint8> expectedIndices;
+        const std::vector<Uint8> expected = sdlUnpackAndCopy(
+            vram, c, indexed->format->palette, garbage.get(), expectedIndices);
+        EXPECT_NE(expected, bytesOf(garbage.get())) << c.name << ": SDL copied nothing";
+        for (int level = 0; level <= best; ++level) {
+            const std::string where = std::string(c.name) + ", kernel level " + std::to_string(level);
+            fillRandom(indexed.get(), random);
+            SurfacePtr target = ownSurface(
+                SDL_CreateRGBSurfaceWithFormat(0, c.targetW, c.targetH, 32, SDL_PIXELFORMAT_RGB888));
+            SDL_memcpy(target->pixels, garbage->pixels,
+                       static_cast<size_t>(garbage->pitch) * garbage->h);
+            ASSERT_TRUE(unpackNibblesAndCopy(static_cast<PixelKernels>(level),
+                                             vram.data() + c.y * 2048 + c.x * 2, 2048, 2 * c.w,
+                                             c.h, indexed.get(), target.get()))
+                << where;
+            EXPECT_EQ(bytesOf(indexed.get()), expectedIndices) << where << ": indices";
+            const std::vector<Uint8> actual = bytesOf(target.get());
+            size_t firstDiff = 0;
+            while (firstDiff < actual.size() && actual[firstDiff] == expected[firstDiff]) {
+                ++firstDiff;
+            }
+            EXPECT_EQ(firstDiff, expected.size())
+                << where << ": first different byte " << firstDiff << " (pixel "
+                << firstDiff / 4 % c.targetW << ", " << firstDiff / 4 / c.targetW << ")";
+        }
+    }
+}
+
+// Where the blit would not be a plain whole copy to the origin, the one-pass path declines and
+// touches neither surface: the caller then decodes and copies apart.
+TEST(UnpackNibblesAndCopy, DeclinesAndWritesNothingWhereTheCopyIsNotPlainAndWhole) {
+    std::mt19937 random(5);
+    std::vector<Uint8> vram(1024 * 512 * 2);
+    for (Uint8& b : vram) b = static_cast<Uint8>(random());
+    struct Case {
+        const char* name;
+        int indexW, indexH;  // the indexed surface; the rows unpacked are 64 x 32 indices
+        Uint32 format;
+        int targetW, targetH;
+        SDL_Rect clip;  // w 0: none
+        bool colorKey;
+    };
+    const Case cases[] = {
+        {"target smaller than the indexed surface", 64, 32, SDL_PIXELFORMAT_RGB888, 63, 32, {}, false},
+        {"a clip rectangle off the origin", 64, 32, SDL_PIXELFORMAT_RGB888, 64, 32, {1, 0, 63, 32}, false},
+        {"a target with alpha", 64, 32, SDL_PIXELFORMAT_ARGB8888, 64, 32, {}, false},
+        {"a target in another byte order", 64, 32, SDL_PIXELFORMAT_BGR888, 64, 32, {}, false},
+        {"a colour-keyed indexed surface", 64, 32, SDL_PIXELFORMAT_RGB888, 64, 32, {}, true},
+        {"an indexed surface wider than the rows", 72, 32, SDL_PIXELFORMAT_RGB888, 80, 40, {}, false},
+        {"an indexed surface taller than the rows", 64, 33, SDL_PIXELFORMAT_RGB888, 80, 40, {}, false},
+    };
+    const int best = static_cast<int>(availablePixelKernels());
+    for (const Case& c : cases) {
+        SurfacePtr indexed = makeIndexSurface(c.indexW, c.indexH, random);
+        if (c.colorKey) SDL_SetColorKey(indexed.get(), SDL_TRUE, 1);
+        SurfacePtr target =
+            ownSurface(SDL_CreateRGBSurfaceWithFormat(0, c.targetW, c.targetH, 32, c.format));
+        fillRandom(target.get(), random);
+        if (c.clip.w > 0) SDL_SetClipRect(target.get(), &c.clip);
+        const std::vector<Uint8> indicesBefore = bytesOf(indexed.get());
+        const std::vector<Uint8> targetBefore = bytesOf(target.get());
+        for (int level = 0; level <= best; ++level) {
+            const std::string where = std::string(c.name) + ", kernel level " + std::to_string(level);
+            EXPECT_FALSE(unpackNibblesAndCopy(static_cast<PixelKernels>(level), vram.data(), 2048,
+                                              32, 32, indexed.get(), target.get()))
+                << where;
+            EXPECT_EQ(bytesOf(indexed.get()), indicesBefore) << where;
+            EXPECT_EQ(bytesOf(target.get()), targetBefore) << where;
+        }
+    }
+}
+
 }  // namespace
