@@ -68,11 +68,14 @@ bool renderModeView(ViewerState& state, SDL_Surface* indexSurface) {
     SDL_Surface* windowSurface =
         resizeAndFetchSurface(state, state.modeWindow, modeViewSize(state.viewMode, sel));
     const Uint8* vram = state.vramBuffer;
-    // The 4 BPP view unpacks straight into both surfaces when the copy is a plain whole one:
-    // one pass over the selection instead of a second one over four times its bytes.
-    if (windowSurface && state.viewMode == ViewMode::Bpp4 &&
-        unpackNibblesAndCopy(availablePixelKernels(), vram + sel.y * kVramRowBytes + sel.x * 2,
-                             kVramRowBytes, 2 * sel.w, sel.h, indexSurface, windowSurface)) {
+    // The selection is unpacked straight into both surfaces when the copy is a plain whole
+    // one: one pass over it instead of a second one over the indexed surface.
+    const IndexPacking packing =
+        state.viewMode == ViewMode::Bpp8 ? IndexPacking::Bytes : IndexPacking::Nibbles;
+    if (windowSurface &&
+        unpackIndexedAndCopy(availablePixelKernels(), packing,
+                             vram + sel.y * kVramRowBytes + sel.x * 2, kVramRowBytes, 2 * sel.w,
+                             sel.h, indexSurface, windowSurface)) {
         return true;
     }
     Uint8* pixels = static_cast<Uint8*>(indexSurface->pixels);

@@ -3,14 +3,19 @@
 #include "present/surface_copy.h"
 
 #if VRAMVIEW_X86_KERNELS
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 PixelKernels availablePixelKernels() {
 #if VRAMVIEW_X86_KERNELS
     if (!__builtin_cpu_supports("ssse3")) return PixelKernels::Portable;
 #if VRAMVIEW_WIDE_KERNELS
-    if (__builtin_cpu_supports("avx2")) return PixelKernels::Avx2;
+    if (!__builtin_cpu_supports("avx2")) return PixelKernels::Ssse3;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi")) {
+        return PixelKernels::Avx512Vbmi;
+    }
+    return PixelKernels::Avx2;
 #endif
     return PixelKernels::Ssse3;
 #else
@@ -345,10 +350,82 @@ __attribute__((target("ssse3"))) static void unpackNibbleRowsSsse3(const UnpackR
 }
 #endif
 
-bool unpackNibblesAndCopy(PixelKernels kernels, const Uint8* source, int sourcePitch,
-                          int sourceBytes, int rows, SDL_Surface* indexed, SDL_Surface* target) {
+// Packed 8-bit indices: each source byte is its own index.
+static void unpackByteRows(const UnpackRows& r, const Uint32* table, int fromByte) {
+    for (int row = 0; row < r.rows; ++row) {
+        const Uint8* source = r.source + row * r.sourcePitch;
+        SDL_memcpy(r.indices + row * r.indexPitch + fromByte, source + fromByte,
+                   r.sourceBytes - fromByte);
+        copyIndex8Row(source + fromByte,
+                      reinterpret_cast<Uint32*>(r.pixels + row * r.pixelPitch) + fromByte,
+                      r.sourceBytes - fromByte, table);
+    }
+}
+
+#if VRAMVIEW_WIDE_KERNELS
+// 64 source bytes at a time, each looked up in four 256-byte tables (one for each byte of the
+// pixel) held in registers: two 128-entry byte permutes chosen by the index's top bit. The
+// in-lane interleaves that turn the four looked-up bytes back into pixels take bytes 4j to
+// 4j + 3 of each 16-byte lane L as pixels 16j + 4L to 16j + 4L + 3, so the indices are first
+// put into that order. The bytes after the last whole block go the portable way.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) static void unpackByteRowsAvx512Vbmi(
+    const UnpackRows& r, const Uint32* table) {
+    alignas(64) Uint8 planes[4][256];
+    for (int i = 0; i < 256; ++i) {
+        for (int c = 0; c < 4; ++c) planes[c][i] = static_cast<Uint8>(table[i] >> (8 * c));
+    }
+    __m512i plane[4][4];
+    for (int c = 0; c < 4; ++c) {
+        for (int q = 0; q < 4; ++q) plane[c][q] = _mm512_load_si512(planes[c] + 64 * q);
+    }
+    alignas(64) Uint8 order[64];
+    for (int lane = 0; lane < 4; ++lane) {
+        for (int j = 0; j < 4; ++j) {
+            for (int m = 0; m < 4; ++m) {
+                order[16 * lane + 4 * j + m] = static_cast<Uint8>(16 * j + 4 * lane + m);
+            }
+        }
+    }
+    const __m512i pixelOrder = _mm512_load_si512(order);
+    const int blocked = r.sourceBytes & ~63;
+    for (int row = 0; row < r.rows; ++row) {
+        const Uint8* source = r.source + row * r.sourcePitch;
+        Uint8* indices = r.indices + row * r.indexPitch;
+        Uint8* pixels = r.pixels + row * r.pixelPitch;
+        for (int b = 0; b < blocked; b += 64) {
+            const __m512i index = _mm512_loadu_si512(source + b);
+            _mm512_storeu_si512(indices + b, index);
+            // The zero-masking form with every lane kept: GCC 12 warns about the plain form's
+            // undefined pass-through register.
+            const __m512i ordered = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pixelOrder, index);
+            const __mmask64 upperHalf = _mm512_movepi8_mask(ordered);
+            __m512i byte[4];
+            for (int c = 0; c < 4; ++c) {
+                byte[c] = _mm512_mask_blend_epi8(
+                    upperHalf, _mm512_permutex2var_epi8(plane[c][0], ordered, plane[c][1]),
+                    _mm512_permutex2var_epi8(plane[c][2], ordered, plane[c][3]));
+            }
+            const __m512i low01 = _mm512_unpacklo_epi8(byte[0], byte[1]);
+            const __m512i high01 = _mm512_unpackhi_epi8(byte[0], byte[1]);
+            const __m512i low23 = _mm512_unpacklo_epi8(byte[2], byte[3]);
+            const __m512i high23 = _mm512_unpackhi_epi8(byte[2], byte[3]);
+            Uint8* out = pixels + 4 * b;
+            _mm512_storeu_si512(out, _mm512_unpacklo_epi16(low01, low23));
+            _mm512_storeu_si512(out + 64, _mm512_unpackhi_epi16(low01, low23));
+            _mm512_storeu_si512(out + 128, _mm512_unpacklo_epi16(high01, high23));
+            _mm512_storeu_si512(out + 192, _mm512_unpackhi_epi16(high01, high23));
+        }
+    }
+    if (blocked < r.sourceBytes) unpackByteRows(r, table, blocked);
+}
+#endif
+
+bool unpackIndexedAndCopy(PixelKernels kernels, IndexPacking packing, const Uint8* source,
+                          int sourcePitch, int sourceBytes, int rows, SDL_Surface* indexed,
+                          SDL_Surface* target) {
+    const int perByte = packing == IndexPacking::Nibbles ? 2 : 1;
     if (!indexed || !target || !indexed->pixels || !target->pixels || sourceBytes <= 0 ||
-        rows <= 0 || indexed->w != 2 * sourceBytes || indexed->h != rows ||
+        rows <= 0 || indexed->w != perByte * sourceBytes || indexed->h != rows ||
         !isIndex8Source(indexed->format) || !isDirectTarget(target->format) ||
         !isPlainCopy(indexed, target)) {
         return false;
@@ -365,6 +442,16 @@ bool unpackNibblesAndCopy(PixelKernels kernels, const Uint8* source, int sourceP
                           indexed->pitch, static_cast<Uint8*>(target->pixels), target->pitch};
     Uint32 table[256];
     fillIndexTable(indexed->format->palette, table);
+    if (packing == IndexPacking::Bytes) {
+#if VRAMVIEW_WIDE_KERNELS
+        if (kernels >= PixelKernels::Avx512Vbmi) {
+            unpackByteRowsAvx512Vbmi(r, table);
+            return true;
+        }
+#endif
+        unpackByteRows(r, table, 0);
+        return true;
+    }
     Uint64 pairs[256];
     fillNibblePairs(table, pairs);
 #if VRAMVIEW_X86_KERNELS

@@ -24,7 +24,7 @@
 #endif
 
 // The instruction sets that the pixel loops can use; each includes the ones before it.
-enum class PixelKernels { Portable, Ssse3, Avx2 };
+enum class PixelKernels { Portable, Ssse3, Avx2, Avx512Vbmi };
 
 // The highest level that this CPU and this build can run.
 PixelKernels availablePixelKernels();
@@ -42,10 +42,15 @@ int copySurface(SDL_Surface* source, const SDL_Rect* sourceRect, SDL_Surface* ta
 int copySurfaceWith(PixelKernels kernels, SDL_Surface* source, const SDL_Rect* sourceRect,
                     SDL_Surface* target, SDL_Rect* targetRect);
 
-// Unpacks rows of 4-bit indices (sourceBytes bytes each, sourcePitch apart; low nibble first)
-// into the indexed surface, and in the same pass writes into target what
-// copySurface(indexed, nullptr, target, nullptr) would write after that. Returns false, with
-// nothing written, unless that copy takes the direct path with the indexed surface whole at
-// the target's origin and the unpacked rows are exactly the indexed surface's size.
-bool unpackNibblesAndCopy(PixelKernels kernels, const Uint8* source, int sourcePitch,
-                          int sourceBytes, int rows, SDL_Surface* indexed, SDL_Surface* target);
+// How rows of VRAM bytes hold palette indices: two a byte, the low nibble first (the 4 BPP
+// view), or one a byte (the 8 BPP view).
+enum class IndexPacking { Nibbles, Bytes };
+
+// Unpacks rows of packed indices (sourceBytes bytes each, sourcePitch apart) into the indexed
+// surface, and in the same pass writes into target what copySurface(indexed, nullptr, target,
+// nullptr) would write after that. Returns false, with nothing written, unless that copy takes
+// the direct path with the indexed surface whole at the target's origin and the unpacked rows
+// are exactly the indexed surface's size.
+bool unpackIndexedAndCopy(PixelKernels kernels, IndexPacking packing, const Uint8* source,
+                          int sourcePitch, int sourceBytes, int rows, SDL_Surface* indexed,
+                          SDL_Surface* target);

@@ -208,42 +208,56 @@ TEST(CopySurface, LeavesSpecialCasesToSdl) {
     SDL_UnlockSurface(vram.get());
 }
 
-// The 4 BPP view's one-pass unpack and copy against the two steps it replaces: the test's own
-// nibble decoding into an indexed surface, then SDL_BlitSurface of that surface. Selections
-// of whole 16-byte blocks, of a remainder after them and of less than one block, the last one
-// ending at the image's last byte (an overread leaves the buffer); targets of the indexed
-// surface's size and larger.
-struct NibbleCase {
+// The indexed views' one-pass unpack and copy against the two steps it replaces: the test's
+// own decoding into an indexed surface, then SDL_BlitSurface of that surface. Selections of
+// whole vector blocks (16 bytes for the nibbles, 64 for the bytes), of a remainder after them
+// and of less than one block, one ending at the image's last byte (an overread leaves the
+// buffer); targets of the indexed surface's size and larger.
+struct UnpackCase {
     const char* name;
+    IndexPacking packing;
     int x, y, w, h;  // the selection, in words
     int targetW, targetH;
 };
 
-const NibbleCase kNibbleCases[] = {
-    {"largest selection", 376, 8, 384, 504, 1536, 504},
-    {"into a larger target", 0, 0, 256, 128, 1100, 200},
-    {"a remainder after whole blocks, at the bottom-right corner", 1024 - 13, 512 - 70, 13, 70,
-     52, 70},
-    {"one word", 1023, 511, 1, 1, 4, 1},
-    {"less than a block in a row", 5, 300, 7, 9, 28, 9},
+const UnpackCase kUnpackCases[] = {
+    {"4 BPP, largest selection", IndexPacking::Nibbles, 376, 8, 384, 504, 1536, 504},
+    {"4 BPP, into a larger target", IndexPacking::Nibbles, 0, 0, 256, 128, 1100, 200},
+    {"4 BPP, a remainder after whole blocks, at the bottom-right corner", IndexPacking::Nibbles,
+     1024 - 13, 512 - 70, 13, 70, 52, 70},
+    {"4 BPP, one word", IndexPacking::Nibbles, 1023, 511, 1, 1, 4, 1},
+    {"4 BPP, less than a block in a row", IndexPacking::Nibbles, 5, 300, 7, 9, 28, 9},
+    {"8 BPP, largest selection", IndexPacking::Bytes, 640, 0, 384, 504, 768, 504},
+    {"8 BPP, into a larger target", IndexPacking::Bytes, 8, 100, 64, 64, 300, 65},
+    {"8 BPP, a remainder after whole blocks, at the bottom-right corner", IndexPacking::Bytes,
+     1024 - 45, 512 - 33, 45, 33, 90, 33},
+    {"8 BPP, one word", IndexPacking::Bytes, 1023, 511, 1, 1, 2, 1},
+    {"8 BPP, less than a block in a row", IndexPacking::Bytes, 1, 2, 31, 3, 62, 3},
 };
 
-// The pixels SDL writes: the test decodes the nibbles itself, into a surface with the same
+int indicesPerWord(IndexPacking packing) { return packing == IndexPacking::Nibbles ? 4 : 2; }
+
+// The pixels SDL writes: the test decodes the selection itself, into a surface with the same
 // palette, and blits it into a copy of the target.
-std::vector<Uint8> sdlUnpackAndCopy(const std::vector<Uint8>& vram, const NibbleCase& c,
+std::vector<Uint8> sdlUnpackAndCopy(const std::vector<Uint8>& vram, const UnpackCase& c,
                                     const SDL_Palette* palette, const SDL_Surface* garbage,
                                     std::vector<Uint8>& indices) {
-    SurfacePtr indexed = ownSurface(SDL_CreateRGBSurface(0, 4 * c.w, c.h, 8, 0, 0, 0, 0));
+    const int width = indicesPerWord(c.packing) * c.w;
+    SurfacePtr indexed = ownSurface(SDL_CreateRGBSurface(0, width, c.h, 8, 0, 0, 0, 0));
     SDL_SetPaletteColors(indexed->format->palette, palette->colors, 0, palette->ncolors);
     indices.clear();
     for (int row = 0; row < c.h; ++row) {
         Uint8* out = static_cast<Uint8*>(indexed->pixels) + row * indexed->pitch;
         for (int i = 0; i < 2 * c.w; ++i) {
             const Uint8 byte = vram[static_cast<size_t>(c.y + row) * 2048 + 2 * c.x + i];
-            out[2 * i] = byte & 0x0F;
-            out[2 * i + 1] = byte >> 4;
+            if (c.packing == IndexPacking::Nibbles) {
+                out[2 * i] = byte & 0x0F;
+                out[2 * i + 1] = byte >> 4;
+            } else {
+                out[i] = byte;
+            }
         }
-        indices.insert(indices.end(), out, out + 4 * c.w);
+        indices.insert(indices.end(), out, out + width);
     }
     SurfacePtr target = ownSurface(
         SDL_CreateRGBSurfaceWithFormat(0, garbage->w, garbage->h, 32, garbage->format->format));
@@ -252,13 +266,13 @@ std::vector<Uint8> sdlUnpackAndCopy(const std::vector<Uint8>& vram, const Nibble
     return bytesOf(target.get());
 }
 
-TEST(UnpackNibblesAndCopy, SameIndicesAndPixelsAsDecodingThenSdlBlit) {
+TEST(UnpackIndexedAndCopy, SameIndicesAndPixelsAsDecodingThenSdlBlit) {
     std::mt19937 random(4);
     std::vector<Uint8> vram(1024 * 512 * 2);
     for (Uint8& b : vram) b = static_cast<Uint8>(random());
     const int best = static_cast<int>(availablePixelKernels());
-    for (const NibbleCase& c : kNibbleCases) {
-        SurfacePtr indexed = makeIndexSurface(4 * c.w, c.h, random);
+    for (const UnpackCase& c : kUnpackCases) {
+        SurfacePtr indexed = makeIndexSurface(indicesPerWord(c.packing) * c.w, c.h, random);
         SurfacePtr garbage =
             ownSurface(SDL_CreateRGBSurfaceWithFormat(0, c.targetW, c.targetH, 32, SDL_PIXELFORMAT_RGB888));
         fillRandom(garbage.get(), random);
@@ -273,7 +287,7 @@ TEST(UnpackNibblesAndCopy, SameIndicesAndPixelsAsDecodingThenSdlBlit) {
                 SDL_CreateRGBSurfaceWithFormat(0, c.targetW, c.targetH, 32, SDL_PIXELFORMAT_RGB888));
             SDL_memcpy(target->pixels, garbage->pixels,
                        static_cast<size_t>(garbage->pitch) * garbage->h);
-            ASSERT_TRUE(unpackNibblesAndCopy(static_cast<PixelKernels>(level),
+            ASSERT_TRUE(unpackIndexedAndCopy(static_cast<PixelKernels>(level), c.packing,
                                              vram.data() + c.y * 2048 + c.x * 2, 2048, 2 * c.w,
                                              c.h, indexed.get(), target.get()))
                 << where;
@@ -292,7 +306,7 @@ TEST(UnpackNibblesAndCopy, SameIndicesAndPixelsAsDecodingThenSdlBlit) {
 
 // Where the blit would not be a plain whole copy to the origin, the one-pass path declines and
 // touches neither surface: the caller then decodes and copies apart.
-TEST(UnpackNibblesAndCopy, DeclinesAndWritesNothingWhereTheCopyIsNotPlainAndWhole) {
+TEST(UnpackIndexedAndCopy, DeclinesAndWritesNothingWhereTheCopyIsNotPlainAndWhole) {
     std::mt19937 random(5);
     std::vector<Uint8> vram(1024 * 512 * 2);
     for (Uint8& b : vram) b = static_cast<Uint8>(random());
@@ -323,13 +337,20 @@ TEST(UnpackNibblesAndCopy, DeclinesAndWritesNothingWhereTheCopyIsNotPlainAndWhol
         if (c.clip.w > 0) SDL_SetClipRect(target.get(), &c.clip);
         const std::vector<Uint8> indicesBefore = bytesOf(indexed.get());
         const std::vector<Uint8> targetBefore = bytesOf(target.get());
-        for (int level = 0; level <= best; ++level) {
-            const std::string where = std::string(c.name) + ", kernel level " + std::to_string(level);
-            EXPECT_FALSE(unpackNibblesAndCopy(static_cast<PixelKernels>(level), vram.data(), 2048,
-                                              32, 32, indexed.get(), target.get()))
-                << where;
-            EXPECT_EQ(bytesOf(indexed.get()), indicesBefore) << where;
-            EXPECT_EQ(bytesOf(target.get()), targetBefore) << where;
+        for (IndexPacking packing : {IndexPacking::Nibbles, IndexPacking::Bytes}) {
+            // 64 indices a row: 32 bytes of nibbles or 64 bytes of byte indices.
+            const int sourceBytes = packing == IndexPacking::Nibbles ? 32 : 64;
+            for (int level = 0; level <= best; ++level) {
+                const std::string where = std::string(c.name) + ", " +
+                                          (packing == IndexPacking::Nibbles ? "4" : "8") +
+                                          " BPP, kernel level " + std::to_string(level);
+                EXPECT_FALSE(unpackIndexedAndCopy(static_cast<PixelKernels>(level), packing,
+                                                  vram.data(), 2048, sourceBytes, 32,
+                                                  indexed.get(), target.get()))
+                    << where;
+                EXPECT_EQ(bytesOf(indexed.get()), indicesBefore) << where;
+                EXPECT_EQ(bytesOf(target.get()), targetBefore) << where;
+            }
         }
     }
 }
