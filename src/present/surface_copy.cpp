@@ -2,6 +2,8 @@
 // three sources get a direct loop, every other case goes to SDL_BlitSurface.
 #include "present/surface_copy.h"
 
+#include <cstring>
+
 #if VRAMVIEW_X86_KERNELS
 #include <immintrin.h>
 #endif
@@ -217,7 +219,7 @@ static void copyRgb24RowsWith(PixelKernels kernels, const SDL_Surface* source,
 // An XRGB pixel for each index through the palette; indices past the palette's colours give 0,
 // as in SDL's own table.
 static void fillIndexTable(const SDL_Palette* palette, Uint32* table) {
-    SDL_memset(table, 0, 256 * sizeof(Uint32));
+    std::memset(table, 0, 256 * sizeof(Uint32));
     const int colors = palette->ncolors < 256 ? palette->ncolors : 256;
     for (int i = 0; i < colors; ++i) {
         const SDL_Color& c = palette->colors[i];
@@ -267,7 +269,7 @@ int copySurface(SDL_Surface* source, const SDL_Rect* sourceRect, SDL_Surface* ta
 static void fillNibblePairs(const Uint32* table, Uint64* pairs) {
     for (int b = 0; b < 256; ++b) {
         const Uint32 both[2] = {table[b & 0x0F], table[b >> 4]};
-        SDL_memcpy(&pairs[b], both, 8);
+        std::memcpy(&pairs[b], both, 8);
     }
 }
 
@@ -277,7 +279,7 @@ static void unpackNibbleRow(const Uint8* __restrict source, int bytes, Uint8* __
         const Uint8 v = source[b];
         indices[2 * b] = v & 0x0F;
         indices[2 * b + 1] = v >> 4;
-        SDL_memcpy(pixels + 8 * b, &pairs[v], 8);
+        std::memcpy(pixels + 8 * b, &pairs[v], 8);
     }
 }
 
@@ -354,7 +356,7 @@ __attribute__((target("ssse3"))) static void unpackNibbleRowsSsse3(const UnpackR
 static void unpackByteRows(const UnpackRows& r, const Uint32* table, int fromByte) {
     for (int row = 0; row < r.rows; ++row) {
         const Uint8* source = r.source + row * r.sourcePitch;
-        SDL_memcpy(r.indices + row * r.indexPitch + fromByte, source + fromByte,
+        std::memcpy(r.indices + row * r.indexPitch + fromByte, source + fromByte,
                    r.sourceBytes - fromByte);
         copyIndex8Row(source + fromByte,
                       reinterpret_cast<Uint32*>(r.pixels + row * r.pixelPitch) + fromByte,
