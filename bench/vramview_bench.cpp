@@ -133,14 +133,15 @@ static void addPalette(Traffic& traffic, const ViewerState& v) {
     traffic.push_back({Palette, 1024, 0, Palette, 2048, 0, 1, 1024, 1024});
 }
 
-// renderModeView: the selection expanded into the indexed surface, then that surface into the
-// Mode viewer's window surface at 4 bytes a pixel.
+// renderModeView: the selection read once and expanded into the indexed surface and into the
+// Mode viewer's window surface at 4 bytes a pixel. Reading the indexed surface back is not
+// counted: the view need not do it.
 static void addIndexedView(Traffic& traffic, const ViewerState& v, int windowPitch) {
     const SDL_Rect& sel = v.selection;
     const int width = (v.viewMode == ViewMode::Bpp4 ? 4 : 2) * sel.w;
     traffic.push_back({Vram, sel.y * kVramRowBytes + sel.x * 2, kVramRowBytes, Index, 0, width,
                        sel.h, 2 * sel.w, width});
-    traffic.push_back({Index, 0, width, Mode, 0, windowPitch, sel.h, width, 4 * width});
+    traffic.push_back({Mode, 0, 0, Mode, 0, windowPitch, sel.h, 0, 4 * width});
 }
 
 // A surface SDL creates is zero-filled: the indexed surface, or a new window surface.
