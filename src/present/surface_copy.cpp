@@ -1,5 +1,7 @@
 // Surface copies into a 32-bit XRGB window surface without SDL's general blitter: the viewer's
-// three sources get a direct loop, every other case goes to SDL_BlitSurface.
+// three sources get a direct loop, every other case goes to SDL_BlitSurface. The indexed views
+// can also unpack their selection and copy it in one pass. Where the CPU has them, the loops
+// run on SSSE3, AVX2 or AVX-512 VBMI; the portable loops are kept for every other CPU.
 #include "present/surface_copy.h"
 
 #include <cstring>
@@ -201,7 +203,10 @@ __attribute__((target("avx2"))) static void copyRgb24RowsAvx2(const SDL_Surface*
 static void copyVram15RowsWith(PixelKernels kernels, const SDL_Surface* source,
                                const SDL_Rect& from, SDL_Surface* target, const SDL_Rect& to) {
 #if VRAMVIEW_WIDE_KERNELS
-    if (kernels >= PixelKernels::Avx2) return copyVram15RowsAvx2(source, from, target, to);
+    if (kernels >= PixelKernels::Avx2) {
+        copyVram15RowsAvx2(source, from, target, to);
+        return;
+    }
 #endif
     (void)kernels;
     copyVram15Rows(source, from, target, to);
@@ -210,7 +215,10 @@ static void copyVram15RowsWith(PixelKernels kernels, const SDL_Surface* source,
 static void copyRgb24RowsWith(PixelKernels kernels, const SDL_Surface* source,
                               const SDL_Rect& from, SDL_Surface* target, const SDL_Rect& to) {
 #if VRAMVIEW_WIDE_KERNELS
-    if (kernels >= PixelKernels::Avx2) return copyRgb24RowsAvx2(source, from, target, to);
+    if (kernels >= PixelKernels::Avx2) {
+        copyRgb24RowsAvx2(source, from, target, to);
+        return;
+    }
 #endif
     (void)kernels;
     copyRgb24Rows(source, from, target, to);

@@ -3,7 +3,8 @@
 // the viewer's three sources: the 15-bit VRAM image (SDL converts it pixel by pixel through its
 // generic path), the 8-bit indexed views (SDL rebuilds its lookup table, with allocations,
 // after every palette refill) and the packed 24-bit view. Every other case goes to
-// SDL_BlitSurface.
+// SDL_BlitSurface. unpackIndexedAndCopy does an indexed view's decoding and its copy in one
+// pass. The loops use the widest instruction set the CPU has (availablePixelKernels).
 #pragma once
 
 #include <SDL.h>
