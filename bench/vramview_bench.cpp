@@ -8,6 +8,7 @@
 #include "core/viewer.h"
 #include "present/mode_view.h"
 #include "present/overlay.h"
+#include "present/surface_copy.h"
 #include "present/titles.h"
 #include "vram/rgb24.h"
 #include "synthetic_vram.h"
@@ -25,6 +26,9 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+
+// convertRgb24Pixels with the kernel level given (vram/rgb24.cpp).
+void convertRgb24PixelsWith(PixelKernels kernels, const Uint8* vram, Uint8* rgb24);
 
 // The widest and tallest selection the clamps allow at step 8.
 constexpr int kLargestW = 384;
@@ -109,13 +113,20 @@ static void addOverviewFill(Traffic& traffic, int x, int y, int rows, int pixels
     traffic.push_back({Overview, 0, 0, Overview, y * 4096 + x * 4, 4096, rows, 0, pixels * 4});
 }
 
+// The rectangle around the selection that a press repaints from the VRAM image.
+static SDL_Rect selectionMargin(const ViewerState& v) {
+    const SDL_Rect& sel = v.selection;
+    const int step = v.moveStep;
+    return {sel.x - step, sel.y - step, sel.w + 2 * step, sel.h + 2 * step};
+}
+
 // drawOverview: the two margin repaints, the outline and, with a CLUT in use, its line.
 static void addOverlay(Traffic& traffic, const ViewerState& v) {
     const SDL_Rect& sel = v.selection;
     const int step = v.moveStep;
     const int clutStep = clutStepFor(v.viewMode);
     const ClutMarker& m = v.clutMarker;
-    addRepaint(traffic, {sel.x - step, sel.y - step, sel.w + 2 * step, sel.h + 2 * step});
+    addRepaint(traffic, selectionMargin(v));
     addRepaint(traffic, {m.x - clutStep, m.y - step, 2 * clutStep + 257, 2 * step + 1});
     addOverviewFill(traffic, sel.x, sel.y, 1, sel.w - 1);
     addOverviewFill(traffic, sel.x, sel.y + sel.h - 1, 1, sel.w - 1);
@@ -295,6 +306,27 @@ static const char* viewName(ViewMode mode) {
     return "24bpp";
 }
 
+static const char* kernelsName(PixelKernels kernels) {
+    switch (kernels) {
+        case PixelKernels::Portable: return "portable";
+        case PixelKernels::Ssse3: return "SSSE3";
+        case PixelKernels::Avx2: return "AVX2";
+        case PixelKernels::Avx512Vbmi: break;
+    }
+    return "AVX-512 VBMI";
+}
+
+// The shown indexed view's unpack and copy alone, as renderModeView runs it.
+static bool unpackSelection(ViewerState& v, PixelKernels kernels) {
+    const SDL_Rect& sel = v.selection;
+    const IndexPacking packing =
+        v.viewMode == ViewMode::Bpp8 ? IndexPacking::Bytes : IndexPacking::Nibbles;
+    return unpackIndexedAndCopy(kernels, packing,
+                                v.vramBuffer + sel.y * kVramRowBytes + sel.x * 2, kVramRowBytes,
+                                2 * sel.w, sel.h, indexSurfaceFor(v, v.viewMode),
+                                SDL_GetWindowSurface(v.modeWindow));
+}
+
 static std::vector<Case> makeCases() {
     std::vector<Case> cases;
     const ViewMode views[] = {ViewMode::Bpp4, ViewMode::Bpp8, ViewMode::Bpp15, ViewMode::Bpp24};
@@ -361,6 +393,46 @@ static std::vector<Case> makeCases() {
                              return viewerHealthy(b.viewer);
                          },
                          switchTraffic});
+    }
+
+    // The loops that have a vector form, at every level this CPU runs: what the presses and
+    // loads would cost on a CPU that has only that level. Each runs in the state of the press
+    // it belongs to (largest selection).
+    const int best = static_cast<int>(availablePixelKernels());
+    for (int level = 0; level <= best; ++level) {
+        const PixelKernels kernels = static_cast<PixelKernels>(level);
+        const std::string suffix = std::string(" [") + kernelsName(kernels) + "]";
+        cases.push_back({"margin repaint" + suffix, 0.0, true,
+                         [](Bench& b) { enterView(b.viewer, ViewMode::Bpp8, false); }, nullptr,
+                         [kernels](Bench& b) {
+                             SDL_Rect area = selectionMargin(b.viewer), target = area;
+                             return copySurfaceWith(kernels, b.viewer.vramSurface, &area,
+                                                    b.viewer.overviewSurface, &target) == 0;
+                         },
+                         [](Bench& b) {
+                             Traffic t;
+                             addRepaint(t, selectionMargin(b.viewer));
+                             return t;
+                         }});
+        for (ViewMode mode : {ViewMode::Bpp8, ViewMode::Bpp4}) {
+            cases.push_back({std::string("unpack ") + viewName(mode) + suffix, 0.0, true,
+                             [mode](Bench& b) { enterView(b.viewer, mode, false); }, nullptr,
+                             [kernels](Bench& b) { return unpackSelection(b.viewer, kernels); },
+                             [](Bench& b) {
+                                 Traffic t;
+                                 addIndexedView(t, b.viewer, modeWindowPitch(b.viewer));
+                                 return t;
+                             }});
+        }
+        cases.push_back({"convertRgb24Pixels" + suffix, 0.0, true, nullptr, nullptr,
+                         [kernels](Bench& b) {
+                             convertRgb24PixelsWith(kernels, b.viewer.vramBuffer,
+                                                    b.viewer.rgb24Buffer);
+                             benchmark::DoNotOptimize(b.viewer.rgb24Buffer);
+                             benchmark::ClobberMemory();
+                             return true;
+                         },
+                         rgb24Traffic});
     }
 
     cases.push_back({"updateTitles", 0.0, false,
@@ -564,13 +636,15 @@ static void printTable(const std::vector<Case>& cases, const std::vector<CaseFig
                        const LoadBreakdown& load, int repetitions) {
     std::printf("\nMedians of %d repetitions; ratio = case / baseline moving the same bytes.\n",
                 repetitions > 0 ? repetitions : 1);
+    std::printf("Pixel loops: %s, the best this CPU runs; the cases marked [level] force one.\n",
+                kernelsName(availablePixelKernels()));
     std::printf("Allocations and minor page faults are per operation; allocations count every heap "
                 "allocation (SDL's in brackets).%s\n\n",
                 countsEveryAllocation() ? "" : " Only SDL's could be counted in this build.");
-    std::printf("| %-22s | %6s | %5s | %-4s | %10s | %11s | %8s | %-13s | %6s |\n", "case",
+    std::printf("| %-33s | %6s | %5s | %-4s | %10s | %11s | %8s | %-13s | %6s |\n", "case",
                 "ratio", "goal", "met", "case us", "baseline us", "MB moved", "allocs (SDL)",
                 "faults");
-    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(24, '-').c_str(),
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(35, '-').c_str(),
                 std::string(8, '-').c_str(), std::string(7, '-').c_str(),
                 std::string(6, '-').c_str(), std::string(12, '-').c_str(),
                 std::string(13, '-').c_str(), std::string(10, '-').c_str(),
@@ -595,7 +669,7 @@ static void printTable(const std::vector<Case>& cases, const std::vector<CaseFig
             std::snprintf(caseText, sizeof caseText, "%.2f", f.medianNs / 1000);
             std::snprintf(baselineText, sizeof baselineText, "%.2f", f.baselineNs / 1000);
         }
-        std::printf("| %-22s | %6s | %5s | %-4s | %10s | %11s | %8.2f | %-13s | %6g |\n",
+        std::printf("| %-33s | %6s | %5s | %-4s | %10s | %11s | %8.2f | %-13s | %6g |\n",
                     c.name.c_str(), ratioText, goal, met, caseText, baselineText,
                     trafficBytes(f.traffic) / 1e6, allocs, f.pageFaults);
     }
