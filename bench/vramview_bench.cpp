@@ -27,9 +27,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-// convertRgb24Pixels with the kernel level given (vram/rgb24.cpp).
-void convertRgb24PixelsWith(PixelKernels kernels, const Uint8* vram, Uint8* rgb24);
-
 // The widest and tallest selection the clamps allow at step 8.
 constexpr int kLargestW = 384;
 constexpr int kLargestH = 504;

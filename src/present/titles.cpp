@@ -47,11 +47,17 @@ void formatPointerReadout(char* text, int x, int y) {
                   vramByteOffset(x, y));
 }
 
+// SDL copies every title it is given and sends it to the window system; a title that is
+// already shown needs neither.
+static void setTitleIfChanged(SDL_Window* window, const char* title) {
+    if (std::strcmp(SDL_GetWindowTitle(window), title) != 0) SDL_SetWindowTitle(window, title);
+}
+
 void updateTitles(const ViewerState& state) {
     TitleTexts titles = formatTitles(state.selection, state.clutMarker, state.viewMode,
                                      state.useClut, state.grayReversed);
-    SDL_SetWindowTitle(state.overviewWindow, titles.overview);
-    SDL_SetWindowTitle(state.modeWindow, titles.mode);
+    setTitleIfChanged(state.overviewWindow, titles.overview);
+    setTitleIfChanged(state.modeWindow, titles.mode);
 }
 
 void showPointerPosition(SDL_Window* modeWindow, int x, int y) {

@@ -10,9 +10,6 @@
 #include <cstring>
 #include <vector>
 
-// convertRgb24Pixels with the kernel level given rather than the CPU's best (rgb24.cpp).
-void convertRgb24PixelsWith(PixelKernels kernels, const Uint8* vram, Uint8* rgb24);
-
 namespace {
 
 constexpr size_t kGuardBytes = 32;
