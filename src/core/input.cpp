@@ -49,10 +49,11 @@ void handleKeyDown(ViewerState& state, const SDL_KeyboardEvent& key) {
     // Unbounded here: drawOverview below clamps every change in this same event.
     switch (key.keysym.sym) {
         case SDLK_ESCAPE: state.running = false; break;
-        case SDLK_a: shift ? sel.w -= 8 : sel.x -= step; break;
-        case SDLK_d: shift ? sel.w += 8 : sel.x += step; break;
-        case SDLK_w: shift ? sel.h -= 8 : sel.y -= step; break;
-        case SDLK_s: shift ? sel.h += 8 : sel.y += step; break;
+        // Shift resizes instead of moving; with Shift held the step is always 8.
+        case SDLK_a: (shift ? sel.w : sel.x) -= step; break;
+        case SDLK_d: (shift ? sel.w : sel.x) += step; break;
+        case SDLK_w: (shift ? sel.h : sel.y) -= step; break;
+        case SDLK_s: (shift ? sel.h : sel.y) += step; break;
         case SDLK_UP: marker.y -= step; break;
         case SDLK_DOWN: marker.y += step; break;
         // clutStep is the one the last drawOverview left, so it belongs to the view shown then.
