@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the viewer needs: `build` to build and run it, `test` for every
-# test suite as well (sanitizers, fuzzer, X server, Windows cross-build and Wine).
+# Installs the Debian packages the viewer needs: `build` to build and run it, `test` for the
+# test suites as well (sanitizers, fuzzer, X server; the Windows build and Wine install their
+# own), `screenshot` for tools/screenshot.sh.
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ libsdl2-dev)
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth x11-utils xdotool
-               python3 python3-xlib imagemagick procps)
+               python3 python3-xlib procps)
 
 case "${1:-build}" in
     build) wanted=("${build_packages[@]}") ;;
     test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+    screenshot) wanted=("${build_packages[@]}" xvfb x11-utils xdotool imagemagick) ;;
+    *) echo "usage: $0 [build|test|screenshot]" >&2; exit 2 ;;
 esac
 
 missing=()

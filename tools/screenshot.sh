@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}
 build=${BUILD_DIR:-build}
 
-tools/install-deps.sh test
+tools/install-deps.sh screenshot
 cmake -S . -B "$build" -G Ninja -DVRAMVIEW_TESTS=OFF >/dev/null
 cmake --build "$build" --target vramview make_demo_dump >/dev/null
 work=$(mktemp -d)
