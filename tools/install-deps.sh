@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the viewer needs: `build` to build and run it, `test` for the
-# test suites as well (sanitizers, fuzzer, X server; the Windows build and Wine install their
-# own), `screenshot` for tools/screenshot.sh.
+# Installs the Debian packages the viewer needs: `build` to build and run it, `package` to make
+# its .deb, `test` for the test suites as well (sanitizers, fuzzer, X server, the checks of the
+# packages; the Windows build and Wine install their own), `screenshot` for tools/screenshot.sh.
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ libsdl2-dev)
+build_packages=(cmake ninja-build g++ libsdl2-dev python3)
+# dpkg-buildflags and dpkg-shlibdeps (dpkg-dev), and file, which CPack's DEB generator runs.
+package_packages=(dpkg-dev file)
+# What the checks of the .deb and the Windows zip run.
+package_check_packages=(lintian desktop-file-utils man-db icoutils unzip)
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth x11-utils xdotool
                python3 python3-xlib procps)
 
 case "${1:-build}" in
     build) wanted=("${build_packages[@]}") ;;
-    test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
+    package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
+    test) wanted=("${build_packages[@]}" "${test_packages[@]}" "${package_packages[@]}"
+                  "${package_check_packages[@]}") ;;
     screenshot) wanted=("${build_packages[@]}" xvfb x11-utils xdotool imagemagick) ;;
-    *) echo "usage: $0 [build|test|screenshot]" >&2; exit 2 ;;
+    *) echo "usage: $0 [build|package|test|screenshot]" >&2; exit 2 ;;
 esac
 
 missing=()

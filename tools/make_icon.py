@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Draws the viewer's icon: PNGs for the desktop's icon theme and a Windows .ico.
 
-  make_icon.py --png-sizes 16,32,... [--ico-sizes 16,32,...] OUT_DIR
+  make_icon.py [--png-sizes 16,32,...] [--ico-sizes 16,32,...] OUT_DIR
 
 writes OUT_DIR/hicolor/NxN/apps/vramview.png for each PNG size and, with --ico-sizes,
 OUT_DIR/vramview.ico holding those sizes. The picture is the viewer itself in small: the VRAM
@@ -152,7 +152,7 @@ def write(path, data):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--png-sizes", type=sizes, required=True)
+    parser.add_argument("--png-sizes", type=sizes, default=[])
     parser.add_argument("--ico-sizes", type=sizes, default=[])
     parser.add_argument("out_dir")
     args = parser.parse_args()
