@@ -52,9 +52,14 @@ if(WIN32)
   add_custom_target(vramview_icon DEPENDS ${VRAMVIEW_ICO})
 
   # Windows versions have four numbers; the project's missing ones are 0.
-  set(version_parts ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH}
-      ${PROJECT_VERSION_TWEAK})
-  list(TRANSFORM version_parts REPLACE "^$" "0")
+  set(version_parts)
+  foreach(part MAJOR MINOR PATCH TWEAK)
+    if(PROJECT_VERSION_${part} STREQUAL "")
+      list(APPEND version_parts 0)
+    else()
+      list(APPEND version_parts ${PROJECT_VERSION_${part}})
+    endif()
+  endforeach()
   string(REPLACE ";" "," VRAMVIEW_VERSION_COMMAS "${version_parts}")
   string(REPLACE ";" "." VRAMVIEW_VERSION_QUAD "${version_parts}")
   set(VRAMVIEW_MANIFEST ${PROJECT_BINARY_DIR}/vramview.manifest)

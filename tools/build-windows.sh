@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds vramview.exe for 64-bit Windows with MinGW-w64.
+# Cross-builds vramview.exe for 64-bit Windows with MinGW-w64, and the zip that ships it.
 #
 #   tools/build-windows.sh [BUILD_DIR [CMAKE_ARGS...]]     (default BUILD_DIR: build-win)
 #
@@ -7,7 +7,8 @@
 # here (libsdl2-dev), fetched with `apt-get source` from the archive apt already uses, and
 # installed as static libraries into BUILD_DIR/sdl2-prefix. That prefix is the cache: while it
 # holds the same SDL2 version, later runs skip everything about SDL. The result is a single
-# BUILD_DIR/vramview.exe with SDL, the GCC runtime and the C++ library linked in. CMAKE_ARGS go
+# BUILD_DIR/vramview.exe with SDL, the GCC runtime and the C++ library linked in, and
+# BUILD_DIR/vramview-VERSION-windows-x86_64.zip with it, the README and the licence. CMAKE_ARGS go
 # to the viewer's configure step (e.g. -DCMAKE_CXX_FLAGS=-Werror).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -123,6 +124,16 @@ build_sdl() {
     echo "SDL2 for Windows built in $((SECONDS - start)) s"
 }
 
+# The zip, by CPack from the build's install rules: the .exe (stripped), README.md, LICENSE.txt.
+package_zip() {
+    rm -f "$build_dir"/vramview-*-windows-x86_64.zip
+    (cd "$build_dir" && cpack -G ZIP >/dev/null)
+    local zip
+    for zip in "$build_dir"/vramview-*-windows-x86_64.zip; do
+        echo "$zip ($(stat -c %s "$zip") bytes)"
+    done
+}
+
 # libsdl2-dev names the SDL2 version to build; the compilers and apt-get source do the rest.
 install_missing g++-mingw-w64-x86-64 dpkg-dev cmake ninja-build libsdl2-dev
 sdl_package=$(dpkg-query -W -f='${source:Package}' libsdl2-dev)
@@ -142,3 +153,4 @@ cmake -S "$root" -B "$build_dir" -G Ninja \
 cmake --build "$build_dir" -j "$jobs" --target vramview
 echo "vramview.exe built in $((SECONDS - start)) s: $build_dir/vramview.exe" \
     "($(stat -c %s "$build_dir/vramview.exe") bytes)"
+package_zip
