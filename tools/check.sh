@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test suite: unit and in-process tests (g++, then clang with
 # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, the event storm and the bad
-# inputs among them), the end-to-end suite in Xvfb at depths 24 and 16, a bounded fuzz run, and
-# the Windows build under Wine. Exits non-zero when any suite fails.
+# inputs among them), the end-to-end suite in Xvfb at depths 24 and 16, a bounded fuzz run, the
+# Debian package (lintian, installed, run and removed), and the Windows zip with its .exe under
+# Wine. Exits non-zero when any suite fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,8 +56,13 @@ suite "build (clang, sanitizers)" configure_and_build out/asan -DCMAKE_CXX_COMPI
 suite "tests (clang, sanitizers)" run_sanitized_ctest out/asan
 suite "end-to-end (Xvfb, depths 24 and 16)" tests/e2e/run.sh out/gcc
 suite "fuzz (${fuzz_seconds} s)" tests/fuzz/run.sh out/fuzz "$fuzz_seconds"
+suite "debian package build" env CXXFLAGS=-Werror tools/build-deb.sh out/deb
+# Installs the package (apt-get, as root) and removes it again.
+suite "debian package (lintian, installed, run, removed)" tests/package/deb.sh out/deb out/gcc
 suite "windows build" tools/build-windows.sh out/win -DCMAKE_CXX_FLAGS=-Werror
-suite "windows smoke (Wine)" tests/wine/smoke.sh out/win out/gcc
+suite "windows zip" tests/package/windows_zip.sh out/win out/win/zip
+# The smoke test runs the .exe unpacked from the zip, the one users get.
+suite "windows smoke (Wine)" tests/wine/smoke.sh out/win/zip out/gcc
 
 for name in "${failures[@]}"; do echo "failed: $name"; done
 echo "suites: $passed passed, $failed failed"
