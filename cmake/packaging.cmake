@@ -28,7 +28,6 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "(MDEC) colour. The selection and the CLUT are moved with the keyboard, and\n"
   "the window titles give their positions and byte offsets.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
 set(vramview_dir_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
