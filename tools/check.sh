@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test suite: unit and in-process tests (g++, then clang with
 # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, the event storm and the bad
-# inputs among them), the end-to-end suite in Xvfb at depths 24 and 16, a bounded fuzz run, the
-# Debian package (lintian, installed, run and removed), and the Windows zip with its .exe under
-# Wine. Exits non-zero when any suite fails.
+# inputs among them), the end-to-end suite in Xvfb at depths 24 and 16, a bounded run that starts
+# and ends the viewer many times counting deaths by X error, a bounded fuzz run, the Debian
+# package (lintian, installed, run and removed), and the Windows zip with its .exe under Wine.
+# Exits non-zero when any suite fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,6 +56,7 @@ suite "build (clang, sanitizers)" configure_and_build out/asan -DCMAKE_CXX_COMPI
     -DVRAMVIEW_SANITIZE=ON
 suite "tests (clang, sanitizers)" run_sanitized_ctest out/asan
 suite "end-to-end (Xvfb, depths 24 and 16)" tests/e2e/run.sh out/gcc
+suite "start-and-end stress (Xvfb, with and without openbox)" tests/stress/run.sh out/gcc
 suite "fuzz (${fuzz_seconds} s)" tests/fuzz/run.sh out/fuzz "$fuzz_seconds"
 suite "debian package build" env CXXFLAGS=-Werror tools/build-deb.sh out/deb
 # Installs the package (apt-get, as root) and removes it again.

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Start-and-end stress run: the built viewer started and ended RUNS times (default 60) in each of
+# four set-ups, SDL's default framebuffer and its X11 one, each without a window manager and
+# under openbox, on a private Xvfb, counting deaths by X error (see x_errors.py).
+#
+#   tests/stress/run.sh BUILD_DIR [RUNS [VIEWERS]]
+#
+# Short in CI; by hand, e.g. tests/stress/run.sh build 2000 8 for the long run. Needs Debian's
+# xvfb, openbox, python3 and python3-xlib. Exits non-zero when any set-up has a failure.
+set -uo pipefail
+
+if [ $# -lt 1 ]; then
+    echo "usage: $0 BUILD_DIR [RUNS [VIEWERS]]" >&2
+    exit 2
+fi
+build=$1
+runs=${2:-60}
+viewers=${3:-4}
+here=$(cd "$(dirname "$0")" && pwd)
+
+failed=0
+for framebuffer in default x11; do
+    for wm in none openbox; do
+        timeout -k 5 600 /usr/bin/python3 "$here/x_errors.py" --build "$build" --runs "$runs" \
+            --viewers "$viewers" --framebuffer "$framebuffer" --wm "$wm" || failed=$((failed + 1))
+    done
+done
+[ "$failed" -eq 0 ]
