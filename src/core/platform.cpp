@@ -1,4 +1,4 @@
-// Platform layer: the only place that knows whether it runs on POSIX or Windows.
+// Platform layer: the only place that knows whether it runs on POSIX or Windows, and on X11.
 #include "core/platform.h"
 
 #include <cerrno>
@@ -36,8 +36,14 @@ std::FILE* openDumpFile(const char* path) {
     return file;
 }
 
+bool waitForEvent(SDL_Window*, SDL_Event& event) {
+    return SDL_WaitEvent(&event) == 1;
+}
+
 #else
+#include <SDL_syswm.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 bool pathExists(const char* path) {
@@ -66,6 +72,45 @@ std::FILE* openDumpFile(const char* path) {
     // would only be one more allocation on every reload.
     std::setvbuf(file, nullptr, _IONBF, 0);
     return file;
+}
+
+#ifdef SDL_VIDEO_DRIVER_X11
+// The X connection of the viewer's windows, or null when SDL does not draw them through X11.
+static Display* x11DisplayOf(SDL_Window* window) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
+}
+#endif
+
+bool waitForEvent(SDL_Window* window, SDL_Event& event) {
+#ifdef SDL_VIDEO_DRIVER_X11
+    // When an event arrives while SDL_WaitEvent blocks on X11 (SDL 2.26), SDL sends a wake-up
+    // message to its newest window on a second X connection of its own. Nothing orders that
+    // connection against this one: when the event ends the run (Escape, a close), the server
+    // may destroy the window first, the message fails with BadWindow, and Xlib's default
+    // handler ends the process as SDL_Quit closes that connection. A poll never sends one,
+    // so the viewer polls and blocks on the connection itself.
+    if (Display* display = x11DisplayOf(window)) {
+        for (;;) {
+            if (SDL_PollEvent(&event)) return true;
+            // The poll flushed the requests and read all that had come; Xlib may still have
+            // queued events since (SDL's focus handling makes a round trip after reading).
+            if (QLength(display) > 0) continue;
+            pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+            if (poll(&connection, 1, -1) < 0 && errno != EINTR) {
+                SDL_SetError("waiting on the X connection: %s", std::strerror(errno));
+                return false;
+            }
+        }
+    }
+#else
+    (void)window;
+#endif
+    return SDL_WaitEvent(&event) == 1;
 }
 #endif
 

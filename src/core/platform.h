@@ -1,5 +1,7 @@
-// The few calls whose form differs between POSIX and Windows: path test, dump open, error text.
+// The few calls whose form differs between systems: path test, dump open, error text, event wait.
 #pragma once
+
+#include <SDL.h>
 
 #include <cstdio>
 #include <string>
@@ -13,3 +15,7 @@ std::FILE* openDumpFile(const char* path);
 
 // The system's text for an errno value.
 std::string describeErrno(int error);
+
+// Blocks until the next event and takes it, as SDL_WaitEvent does; false (SDL's error set) when
+// the wait fails. window is any window of the viewer's, for its X11 connection.
+bool waitForEvent(SDL_Window* window, SDL_Event& event);

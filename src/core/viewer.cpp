@@ -25,7 +25,7 @@ static bool waitForDroppedFile(ViewerState& state) {
     SDL_SetWindowTitle(state.overviewWindow, kDropWaitTitle);
     for (;;) {
         SDL_Event event;
-        if (!SDL_WaitEvent(&event)) {
+        if (!waitForEvent(state.overviewWindow, event)) {
             failRun(state, sdlReason("waiting for a dropped file failed"));
             return false;
         }
@@ -181,7 +181,7 @@ PassResult runEventPass(ViewerState& state) {
     SDL_UpdateWindowSurface(state.overviewWindow);
     SDL_UpdateWindowSurface(state.modeWindow);
     SDL_Event event;
-    if (!SDL_WaitEvent(&event)) {
+    if (!waitForEvent(state.overviewWindow, event)) {
         failRun(state, sdlReason("waiting for an event failed"));
         return PassResult::Stop;
     }
