@@ -236,10 +236,6 @@ def run_steps(viewer, vram, state, steps):
     return state
 
 
-# What Xlib's default error handler prints before it ends a client.
-SDL_X_ERROR = "X Error of failed request"
-
-
 def check_clean_exit(viewer, code=0):
     got = viewer.wait_exit()
     check(got == code, "exit status %d, expected %d; stderr: %r" % (got, code, viewer.stderr()))
@@ -658,44 +654,30 @@ def main():
     viewer_env = {"SDL_FRAMEBUFFER_ACCELERATION": "0"} if args.framebuffer == "x11" else {}
     label = "%s, %d bits per pixel, %s framebuffer" % (args.display, fmt[0], args.framebuffer)
     print(label)
-    passed = failed = skipped = retried = 0
+    passed = failed = skipped = 0
     try:
         for fn in TESTS:
             if args.only and fn.__name__ not in args.only:
                 skipped += 1
                 continue
-            for attempt in (1, 2):
-                ctx = Context(server, build, root, fn.__name__, viewer_env)
-                start = time.monotonic()
-                try:
-                    fn(ctx)
-                    passed += 1
-                    print("ok    %-40s %5.1f s" % (fn.__name__, time.monotonic() - start))
-                    break
-                except Failure as e:
-                    # Rarely (once in some hundreds of runs) SDL 2.26's own X11 code gets a
-                    # BadWindow on an XSendEvent of its wake-up connection, and Xlib's fatal
-                    # error handler ends the viewer. The viewer makes no such request itself:
-                    # the test runs once more, and the run says so.
-                    if attempt == 1 and SDL_X_ERROR in str(e):
-                        retried += 1
-                        print("RETRY %-40s after an X error inside SDL: %s" % (fn.__name__, e))
-                        continue
-                    failed += 1
-                    print("FAIL  %-40s %5.1f s\n      %s" % (fn.__name__, time.monotonic() - start, e))
-                    break
-                except Exception:
-                    failed += 1
-                    print("ERROR %s\n%s" % (fn.__name__, traceback.format_exc()))
-                    break
-                finally:
-                    ctx.cleanup()
-                    sys.stdout.flush()
+            ctx = Context(server, build, root, fn.__name__, viewer_env)
+            start = time.monotonic()
+            try:
+                fn(ctx)
+                passed += 1
+                print("ok    %-40s %5.1f s" % (fn.__name__, time.monotonic() - start))
+            except Failure as e:
+                failed += 1
+                print("FAIL  %-40s %5.1f s\n      %s" % (fn.__name__, time.monotonic() - start, e))
+            except Exception:
+                failed += 1
+                print("ERROR %s\n%s" % (fn.__name__, traceback.format_exc()))
+            finally:
+                ctx.cleanup()
+            sys.stdout.flush()
     finally:
         server.close()
         shutil.rmtree(root, ignore_errors=True)
-    if retried:
-        print("%s: %d tests run again after an X error inside SDL" % (label, retried))
     print("%s: %d passed, %d failed, %d skipped" % (label, passed, failed, skipped))
     if args.counts:
         with open(args.counts, "w") as f:
