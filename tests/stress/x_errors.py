@@ -18,6 +18,7 @@ failures F"; exits 1 when D or F is not 0.
 import argparse
 import os
 import random
+import shlex
 import shutil
 import signal
 import subprocess
@@ -35,6 +36,11 @@ from Xlib.protocol import event  # noqa: E402
 from xdriver import Failure, Server, Viewer  # noqa: E402
 
 X_ERROR = "X Error of failed request"
+# Bounds for a viewer to show its windows and to end: with many viewers drawing through OpenGL
+# in software at once, a burst of redraws takes seconds, far more than in the end-to-end suite.
+WINDOWS_SECONDS = 30.0
+EXIT_SECONDS = 30.0
+STABLE_SECONDS = 0.1
 # Keys whose handling redraws something, so the viewer is busy while the burst arrives.
 BURST_KEYS = ["d", "a", "s", "w", "Up", "Down", "Left", "Right", "1", "2", "9", "0", "grave",
               "Return"]
@@ -64,7 +70,7 @@ def start_xvfb(work):
 def start_wm(name, display, work):
     """The window manager, once it has taken the root window's substructure redirect."""
     log = open(os.path.join(work, "wm.log"), "wb")
-    proc = subprocess.Popen([name], env=dict(os.environ, DISPLAY=display),
+    proc = subprocess.Popen(shlex.split(name), env=dict(os.environ, DISPLAY=display),
                             stdin=subprocess.DEVNULL, stdout=log, stderr=log)
     probe = Server(display)
     deadline = time.monotonic() + 10
@@ -130,6 +136,27 @@ class Runner:
                 continue  # destroyed while we looked
         return sorted(found, key=lambda w: w.id)
 
+    def wait_windows(self, viewer, count):
+        """As Viewer.wait_windows, within WINDOWS_SECONDS."""
+        deadline = time.monotonic() + WINDOWS_SECONDS
+        ids, since = None, time.monotonic()
+        while True:
+            if viewer.proc.poll() is not None:
+                raise Failure("viewer exited with %d before showing %d window(s); stderr: %r"
+                              % (viewer.proc.returncode, count, viewer.stderr()))
+            found = self.server.windows_of(viewer.pid)
+            now = time.monotonic()
+            if [w.id for w in found] != ids:
+                ids, since = [w.id for w in found], now
+            if len(found) == count and now - since >= STABLE_SECONDS:
+                viewer.overview = found[0]
+                viewer.mode = found[1] if count > 1 else None
+                return
+            if now > deadline:
+                raise Failure("%d window(s) after %.0f s, expected %d"
+                              % (len(found), WINDOWS_SECONDS, count))
+            time.sleep(0.01)
+
     def key(self, window, name, press):
         kind = event.KeyPress if press else event.KeyRelease
         e = kind(time=X.CurrentTime, root=self.server.root, window=window, same_screen=1,
@@ -182,7 +209,7 @@ class Runner:
                             [self.dump], self.work, self.work, self.env)
         try:
             if waiting:
-                viewer.wait_windows(1)
+                self.wait_windows(viewer, 1)
                 if rng.random() < 0.5:
                     # Ends the wait: Escape (exit 255), a close (255) or SIGTERM.
                     return self.end(viewer, viewer.overview, [viewer.overview], 255)
@@ -190,7 +217,7 @@ class Runner:
                 with self.drop_lock:
                     if not self.server.drop_file(viewer.overview, self.dump):
                         raise Failure("the drop was refused")
-            viewer.wait_windows(2)
+            self.wait_windows(viewer, 2)
             target = rng.choice([viewer.overview, viewer.mode])
             self.steps.append("to the %s" % ("overview" if target == viewer.overview
                                              else "Mode viewer"))
@@ -218,7 +245,7 @@ class Runner:
         return self.finish(viewer, code)
 
     def finish(self, viewer, code):
-        status = viewer.wait_exit()
+        status = viewer.wait_exit(EXIT_SECONDS)
         err = viewer.stderr()
         steps = " / ".join(self.steps)
         if X_ERROR in err:
@@ -255,7 +282,8 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--runs", type=int, default=200)
     parser.add_argument("--viewers", type=int, default=4, help="viewers alive at once")
-    parser.add_argument("--wm", default="none", help="window manager to run (none, openbox, ...)")
+    parser.add_argument("--wm", default="none",
+                        help="window manager command to run: none, openbox, i3, 'mutter --x11'")
     parser.add_argument("--framebuffer", choices=("default", "x11"), default="default")
     parser.add_argument("--seed", default="1")
     args = parser.parse_args()
