@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Start-and-end stress run: the built viewer started and ended RUNS times (default 60) in each of
-# four set-ups, SDL's default framebuffer and its X11 one, each without a window manager and
-# under openbox, on a private Xvfb, counting deaths by X error (see x_errors.py).
+# Start-and-end stress run: the built viewer started and ended RUNS times (default 100), VIEWERS
+# of them alive at once (default 8), in each of four set-ups: SDL's default framebuffer and its
+# X11 one, each without a window manager and under openbox, on a private Xvfb, counting deaths
+# by X error (see x_errors.py).
 #
 #   tests/stress/run.sh BUILD_DIR [RUNS [VIEWERS]]
 #
-# Short in CI; by hand, e.g. tests/stress/run.sh build 2000 8 for the long run. Needs Debian's
+# About a minute on 2 cores in CI; by hand, tests/stress/run.sh build 2000 for the long run. Needs Debian's
 # xvfb, openbox, python3 and python3-xlib. Exits non-zero when any set-up has a failure.
 set -uo pipefail
 
@@ -14,8 +15,8 @@ if [ $# -lt 1 ]; then
     exit 2
 fi
 build=$1
-runs=${2:-60}
-viewers=${3:-4}
+runs=${2:-100}
+viewers=${3:-8}
 here=$(cd "$(dirname "$0")" && pwd)
 
 failed=0
