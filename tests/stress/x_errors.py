@@ -260,7 +260,9 @@ class Runner:
             try:
                 kind, detail = self.one_run()
             except Failure as e:
-                kind, detail = "other", "%s: %s" % (" / ".join(self.steps), e)
+                # A death before the windows showed, or during a drop, counts by its cause too.
+                kind = "x-error" if X_ERROR in str(e) else "other"
+                detail = "%s: %s" % (" / ".join(self.steps), e)
             self.tally.add(kind, detail)
 
 
@@ -281,7 +283,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--runs", type=int, default=200)
-    parser.add_argument("--viewers", type=int, default=4, help="viewers alive at once")
+    parser.add_argument("--viewers", type=int, default=8, help="viewers alive at once")
     parser.add_argument("--wm", default="none",
                         help="window manager command to run: none, openbox, i3, 'mutter --x11'")
     parser.add_argument("--framebuffer", choices=("default", "x11"), default="default")
