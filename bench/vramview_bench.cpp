@@ -6,9 +6,9 @@
 #include "core/input.h"
 #include "core/platform.h"
 #include "core/viewer.h"
+#include "pixels/pixel_loops.h"
 #include "present/mode_view.h"
 #include "present/overlay.h"
-#include "present/surface_copy.h"
 #include "present/titles.h"
 #include "vram/rgb24.h"
 #include "synthetic_vram.h"
@@ -121,7 +121,7 @@ static SDL_Rect selectionMargin(const ViewerState& v) {
 static void addOverlay(Traffic& traffic, const ViewerState& v) {
     const SDL_Rect& sel = v.selection;
     const int step = v.moveStep;
-    const int clutStep = clutStepFor(v.viewMode);
+    const int clutStep = clutWidthFor(v.viewMode);
     const ClutMarker& m = v.clutMarker;
     addRepaint(traffic, selectionMargin(v));
     addRepaint(traffic, {m.x - clutStep, m.y - step, 2 * clutStep + 257, 2 * step + 1});
@@ -303,22 +303,22 @@ static const char* viewName(ViewMode mode) {
     return "24bpp";
 }
 
-static const char* kernelsName(PixelKernels kernels) {
-    switch (kernels) {
-        case PixelKernels::Portable: return "portable";
-        case PixelKernels::Ssse3: return "SSSE3";
-        case PixelKernels::Avx2: return "AVX2";
-        case PixelKernels::Avx512Vbmi: break;
+static const char* levelName(KernelLevel level) {
+    switch (level) {
+        case KernelLevel::Portable: return "portable";
+        case KernelLevel::Ssse3: return "SSSE3";
+        case KernelLevel::Avx2: return "AVX2";
+        case KernelLevel::Avx512Vbmi: break;
     }
     return "AVX-512 VBMI";
 }
 
 // The shown indexed view's unpack and copy alone, as renderModeView runs it.
-static bool unpackSelection(ViewerState& v, PixelKernels kernels) {
+static bool unpackSelection(ViewerState& v, const PixelLoops& loops) {
     const SDL_Rect& sel = v.selection;
     const IndexPacking packing =
         v.viewMode == ViewMode::Bpp8 ? IndexPacking::Bytes : IndexPacking::Nibbles;
-    return unpackIndexedAndCopy(kernels, packing,
+    return unpackIndexedAndCopy(loops, packing,
                                 v.vramBuffer + sel.y * kVramRowBytes + sel.x * 2, kVramRowBytes,
                                 2 * sel.w, sel.h, indexSurfaceFor(v, v.viewMode),
                                 SDL_GetWindowSurface(v.modeWindow));
@@ -348,7 +348,7 @@ static std::vector<Case> makeCases() {
                      rgb24Traffic});
     cases.push_back({"convertRgb24Pixels", 1.5, true, nullptr, nullptr,
                      [](Bench& b) {
-                         convertRgb24Pixels(b.viewer.vramBuffer, b.viewer.rgb24Buffer);
+                         b.viewer.pixelLoops.convertRgb24Pixels(b.viewer.vramBuffer, b.viewer.rgb24Buffer);
                          benchmark::DoNotOptimize(b.viewer.rgb24Buffer);
                          benchmark::ClobberMemory();
                          return true;
@@ -395,16 +395,16 @@ static std::vector<Case> makeCases() {
     // The loops that have a vector form, at every level this CPU runs: what the presses and
     // loads would cost on a CPU that has only that level. Each runs in the state of the press
     // it belongs to (largest selection).
-    const int best = static_cast<int>(availablePixelKernels());
+    const int best = static_cast<int>(availableKernelLevel());
     for (int level = 0; level <= best; ++level) {
-        const PixelKernels kernels = static_cast<PixelKernels>(level);
-        const std::string suffix = std::string(" [") + kernelsName(kernels) + "]";
+        const PixelLoops loops = choosePixelLoops(static_cast<KernelLevel>(level));
+        const std::string suffix = std::string(" [") + levelName(loops.level) + "]";
         cases.push_back({"margin repaint" + suffix, 0.0, true,
                          [](Bench& b) { enterView(b.viewer, ViewMode::Bpp8, false); }, nullptr,
-                         [kernels](Bench& b) {
+                         [loops](Bench& b) {
                              SDL_Rect area = selectionMargin(b.viewer), target = area;
-                             return copySurfaceWith(kernels, b.viewer.vramSurface, &area,
-                                                    b.viewer.overviewSurface, &target) == 0;
+                             return copySurface(loops, b.viewer.vramSurface, &area,
+                                                b.viewer.overviewSurface, &target) == 0;
                          },
                          [](Bench& b) {
                              Traffic t;
@@ -414,7 +414,7 @@ static std::vector<Case> makeCases() {
         for (ViewMode mode : {ViewMode::Bpp8, ViewMode::Bpp4}) {
             cases.push_back({std::string("unpack ") + viewName(mode) + suffix, 0.0, true,
                              [mode](Bench& b) { enterView(b.viewer, mode, false); }, nullptr,
-                             [kernels](Bench& b) { return unpackSelection(b.viewer, kernels); },
+                             [loops](Bench& b) { return unpackSelection(b.viewer, loops); },
                              [](Bench& b) {
                                  Traffic t;
                                  addIndexedView(t, b.viewer, modeWindowPitch(b.viewer));
@@ -422,9 +422,8 @@ static std::vector<Case> makeCases() {
                              }});
         }
         cases.push_back({"convertRgb24Pixels" + suffix, 0.0, true, nullptr, nullptr,
-                         [kernels](Bench& b) {
-                             convertRgb24PixelsWith(kernels, b.viewer.vramBuffer,
-                                                    b.viewer.rgb24Buffer);
+                         [loops](Bench& b) {
+                             loops.convertRgb24Pixels(b.viewer.vramBuffer, b.viewer.rgb24Buffer);
                              benchmark::DoNotOptimize(b.viewer.rgb24Buffer);
                              benchmark::ClobberMemory();
                              return true;
@@ -634,7 +633,7 @@ static void printTable(const std::vector<Case>& cases, const std::vector<CaseFig
     std::printf("\nMedians of %d repetitions; ratio = case / baseline moving the same bytes.\n",
                 repetitions > 0 ? repetitions : 1);
     std::printf("Pixel loops: %s, the best this CPU runs; the cases marked [level] force one.\n",
-                kernelsName(availablePixelKernels()));
+                levelName(availableKernelLevel()));
     std::printf("Allocations and minor page faults are per operation; allocations count every heap "
                 "allocation (SDL's in brackets).%s\n\n",
                 countsEveryAllocation() ? "" : " Only SDL's could be counted in this build.");

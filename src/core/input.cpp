@@ -4,7 +4,6 @@
 #include "present/mode_view.h"
 #include "present/overlay.h"
 #include "present/palette.h"
-#include "present/surface_copy.h"
 #include "present/titles.h"
 
 static bool shiftHeld(Uint16 modifiers) { return (modifiers & KMOD_SHIFT) != 0; }
@@ -83,7 +82,7 @@ static void switchToWholeImageView(ViewerState& state, ViewMode target) {
         resizeAndFetchSurface(state, state.modeWindow, modeViewSize(target, state.selection));
     if (!state.modeSurface) return;
     SDL_Surface* image = target == ViewMode::Bpp24 ? state.rgb24Surface : state.vramSurface;
-    copySurface(image, nullptr, state.modeSurface, nullptr);
+    copySurface(state.pixelLoops, image, nullptr, state.modeSurface, nullptr);
     // No CLUT is in use any more: erase its line and let clutStep follow the new view.
     if (leavingIndexedView) drawOverview(state);
 }
@@ -93,7 +92,7 @@ static void switchToIndexedView(ViewerState& state, ViewMode target, bool clutPa
     state.useClut = clutPalette;
     if (!recreateIndexSurface(state, target)) return;
     // The palette is read at the marker, so it has to fit the new view's CLUT first.
-    alignClutMarker(state.clutMarker, clutStepFor(target), paletteEntriesFor(target));
+    alignClutMarker(state.clutMarker, clutWidthFor(target), clutWidthFor(target));
     SDL_Surface* surface = indexSurfaceFor(state, target);
     buildPalette(state, surface);
     drawOverview(state);

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <io.h>
 
+#include <string>
 #include <vector>
 
 // Windows' narrow file calls take the ANSI code page, so the UTF-8 path goes through UTF-16.
@@ -113,7 +114,3 @@ bool waitForEvent(SDL_Window* window, SDL_Event& event) {
     return SDL_WaitEvent(&event) == 1;
 }
 #endif
-
-std::string describeErrno(int error) {
-    return std::strerror(error);
-}

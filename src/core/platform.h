@@ -1,10 +1,9 @@
-// The few calls whose form differs between systems: path test, dump open, error text, event wait.
+// The few calls whose form differs between systems: path test, dump open, event wait.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdio>
-#include <string>
 
 // True when something exists at the UTF-8 path (any kind of file, a directory included).
 bool pathExists(const char* path);
@@ -12,9 +11,6 @@ bool pathExists(const char* path);
 // Opens the UTF-8 path for binary reading; on failure returns null and leaves errno set.
 // A FIFO without a writer is opened without waiting, so a stray named pipe never blocks the viewer.
 std::FILE* openDumpFile(const char* path);
-
-// The system's text for an errno value.
-std::string describeErrno(int error);
 
 // Blocks until the next event and takes it, as SDL_WaitEvent does; false (SDL's error set) when
 // the wait fails. window is any window of the viewer's, for its X11 connection.

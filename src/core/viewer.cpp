@@ -3,10 +3,10 @@
 
 #include "core/input.h"
 #include "core/platform.h"
+#include "pixels/pixel_loops.h"
 #include "present/mode_view.h"
 #include "present/overlay.h"
 #include "present/palette.h"
-#include "present/surface_copy.h"
 #include "vram/dump_reader.h"
 #include "vram/rgb24.h"
 
@@ -71,10 +71,10 @@ static bool showCurrentView(ViewerState& state) {
         }
         // The Mode viewer already has the view's size and modeSurface is current in these views.
         case ViewMode::Bpp15:
-            copySurface(state.vramSurface, nullptr, state.modeSurface, nullptr);
+            copySurface(state.pixelLoops, state.vramSurface, nullptr, state.modeSurface, nullptr);
             return true;
         case ViewMode::Bpp24:
-            copySurface(state.rgb24Surface, nullptr, state.modeSurface, nullptr);
+            copySurface(state.pixelLoops, state.rgb24Surface, nullptr, state.modeSurface, nullptr);
             return true;
     }
     return true;
@@ -100,7 +100,7 @@ static bool openAndLoad(ViewerState& state) {
 static bool createWindowsAndBuffers(ViewerState& state) {
     int overviewX = 0, overviewY = 0;
     SDL_GetWindowPosition(state.overviewWindow, &overviewX, &overviewY);
-    state.modeWindow = SDL_CreateWindow("Mode viewer", SDL_WINDOWPOS_UNDEFINED, overviewY + 512,
+    state.modeWindow = SDL_CreateWindow("Mode viewer", SDL_WINDOWPOS_UNDEFINED, overviewY + kVramHeight,
                                         kVramWidth, kVramHeight, SDL_WINDOW_SHOWN);
     if (!state.modeWindow) return failRun(state, sdlReason("cannot create the Mode viewer"));
     state.modeSurface = SDL_GetWindowSurface(state.modeWindow);
@@ -115,8 +115,11 @@ static bool createWindowsAndBuffers(ViewerState& state) {
         return failRun(state, "cannot allocate the VRAM buffers: out of memory");
     }
 
-    state.index8Surface = SDL_CreateRGBSurface(0, 512, 128, 8, 0, 0, 0, 0);
-    state.index4Surface = SDL_CreateRGBSurface(0, 1024, 128, 8, 0, 0, 0, 0);
+    // The first sizes are those of the initial selection, as every later one is.
+    const SDL_Point size8 = modeViewSize(ViewMode::Bpp8, state.selection);
+    const SDL_Point size4 = modeViewSize(ViewMode::Bpp4, state.selection);
+    state.index8Surface = SDL_CreateRGBSurface(0, size8.x, size8.y, 8, 0, 0, 0, 0);
+    state.index4Surface = SDL_CreateRGBSurface(0, size4.x, size4.y, 8, 0, 0, 0, 0);
     if (!state.index8Surface || !state.index4Surface) {
         return failRun(state, sdlReason("cannot create the indexed surfaces"));
     }

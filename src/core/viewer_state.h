@@ -1,20 +1,12 @@
 // ViewerState: everything the running viewer holds, owned by runViewer for the whole run.
 #pragma once
 
+#include "pixels/pixel_loops.h"
+#include "pixels/vram_layout.h"
+
 #include <SDL.h>
 
 #include <string>
-
-// PlayStation VRAM: 512 rows of 1024 little-endian 16-bit words.
-constexpr int kVramWidth = 1024;
-constexpr int kVramHeight = 512;
-constexpr int kVramRowBytes = kVramWidth * 2;
-constexpr int kVramBytes = kVramRowBytes * kVramHeight;  // 0x100000
-
-// Packed 24-bit view: 682 whole 3-byte pixels fit in a 2048-byte row (682 * 3 = 2046).
-constexpr int kRgb24Width = 682;
-constexpr int kRgb24Pitch = kRgb24Width * 4;
-constexpr int kRgb24Bytes = kRgb24Pitch * kVramHeight;  // 0x155000
 
 // The view modes carry SDL pixel-format values, used only as tags.
 enum class ViewMode : Uint32 {
@@ -28,6 +20,12 @@ inline bool isIndexedView(ViewMode mode) {
     return mode == ViewMode::Bpp4 || mode == ViewMode::Bpp8;
 }
 
+// The width in words of a view's CLUT, which is also its palette's entries and the CLUT
+// marker's step: 256 in the 8 BPP view, 16 in every other.
+inline int clutWidthFor(ViewMode mode) {
+    return mode == ViewMode::Bpp8 ? 256 : 16;
+}
+
 // Where a CLUT is read, in VRAM words; count is the size of the palette last built (0, 16 or 256).
 struct ClutMarker {
     int x;
@@ -36,6 +34,9 @@ struct ClutMarker {
 };
 
 struct ViewerState {
+    // The pixel loops for this CPU, chosen once when the state is made (once a run).
+    PixelLoops pixelLoops = choosePixelLoops(availableKernelLevel());
+
     // Windows and their surfaces. The overview is window ID 1, the Mode viewer ID 2.
     SDL_Window* overviewWindow = nullptr;
     SDL_Surface* overviewSurface = nullptr;

@@ -1,7 +1,7 @@
 // Mode view renderer: nibble and byte expansion of the selection, copied into the Mode viewer.
 #include "present/mode_view.h"
 
-#include "present/surface_copy.h"
+#include "pixels/pixel_loops.h"
 
 #include <cstring>
 
@@ -73,7 +73,7 @@ bool renderModeView(ViewerState& state, SDL_Surface* indexSurface) {
     const IndexPacking packing =
         state.viewMode == ViewMode::Bpp8 ? IndexPacking::Bytes : IndexPacking::Nibbles;
     if (windowSurface &&
-        unpackIndexedAndCopy(availablePixelKernels(), packing,
+        unpackIndexedAndCopy(state.pixelLoops, packing,
                              vram + sel.y * kVramRowBytes + sel.x * 2, kVramRowBytes, 2 * sel.w,
                              sel.h, indexSurface, windowSurface)) {
         return true;
@@ -85,6 +85,6 @@ bool renderModeView(ViewerState& state, SDL_Surface* indexSurface) {
         decodeIndexed4(vram, sel, pixels, indexSurface->pitch);
     }
     if (!windowSurface) return false;
-    copySurface(indexSurface, nullptr, windowSurface, nullptr);
+    copySurface(state.pixelLoops, indexSurface, nullptr, windowSurface, nullptr);
     return true;
 }

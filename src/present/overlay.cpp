@@ -1,7 +1,7 @@
 // Overview overlay: clamps, margin repaints from the VRAM image, and the two marks.
 #include "present/overlay.h"
 
-#include "present/surface_copy.h"
+#include "pixels/pixel_loops.h"
 
 #include <cstring>
 
@@ -27,10 +27,6 @@ void alignClutMarker(ClutMarker& marker, int step, int entries) {
 
     if (marker.y > kVramHeight - 1) marker.y = kVramHeight - 1;
     else if (marker.y < 0) marker.y = 0;
-}
-
-int clutStepFor(ViewMode mode) {
-    return mode == ViewMode::Bpp8 ? 256 : 16;
 }
 
 // Writes one mark colour over the part of a horizontal run that lies on the surface.
@@ -91,7 +87,7 @@ void drawOverlayMarks(SDL_Surface* overview, const SDL_Rect& selection, const Cl
 // Copies one rectangle of the VRAM image back over the overview; SDL clips it to both surfaces.
 static void repaintFromVram(ViewerState& state, SDL_Rect area) {
     SDL_Rect target = area;
-    copySurface(state.vramSurface, &area, state.overviewSurface, &target);
+    copySurface(state.pixelLoops, state.vramSurface, &area, state.overviewSurface, &target);
 }
 
 void drawOverview(ViewerState& state) {
@@ -100,7 +96,7 @@ void drawOverview(ViewerState& state) {
     const SDL_Rect& sel = state.selection;
     repaintFromVram(state, {sel.x - step, sel.y - step, sel.w + 2 * step, sel.h + 2 * step});
 
-    state.clutStep = clutStepFor(state.viewMode);
+    state.clutStep = clutWidthFor(state.viewMode);
     ClutMarker& marker = state.clutMarker;
     alignClutMarker(marker, state.clutStep, marker.count);
     // Wide enough for the longest line (256) plus a step on either side, so a line left by the

@@ -11,9 +11,6 @@ void clampSelection(SDL_Rect& selection, int moveStep);
 // `entries` words inside the row: 0 <= x <= 1024 - entries, 0 <= y <= 511.
 void alignClutMarker(ClutMarker& marker, int step, int entries);
 
-// 256 in the 8 BPP view, 16 in every other.
-int clutStepFor(ViewMode mode);
-
 // Draws the one-pixel outline of the selection and, when drawClutLine, the run of marker.count
 // words at the marker, in the surface's own format and pitch, clipped to the surface.
 void drawOverlayMarks(SDL_Surface* overview, const SDL_Rect& selection, const ClutMarker& marker,

@@ -1,10 +1,6 @@
 // Palette builder: CLUT words or grayscale ramps into an indexed surface's palette.
 #include "present/palette.h"
 
-int paletteEntriesFor(ViewMode mode) {
-    return mode == ViewMode::Bpp8 ? 256 : 16;
-}
-
 SDL_Color colorFromVramWord(Uint16 word) {
     // Bits 0-4 red, 5-9 green, 10-14 blue; the low three bits stay 0, so 31 gives 248.
     return SDL_Color{static_cast<Uint8>((word & 0x1F) << 3),
@@ -14,7 +10,7 @@ SDL_Color colorFromVramWord(Uint16 word) {
 
 int fillPaletteColors(SDL_Color* colors, const Uint8* vram, const ClutMarker& marker,
                       ViewMode mode, bool useClut, bool grayReversed) {
-    const int entries = paletteEntriesFor(mode);
+    const int entries = clutWidthFor(mode);
     if (useClut) {
         const Uint8* clut = vram + (marker.y * kVramWidth + marker.x) * 2;
         for (int i = 0; i < entries; ++i) {

@@ -3,9 +3,6 @@
 
 #include "core/viewer_state.h"
 
-// 256 in the 8 BPP view, 16 in every other.
-int paletteEntriesFor(ViewMode mode);
-
 // One VRAM word as a colour: each 5-bit component shifted left by 3, bit 15 ignored, alpha 255.
 SDL_Color colorFromVramWord(Uint16 word);
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 Uint32 vramByteOffset(int x, int y) {
-    return (static_cast<Uint32>(y) * 1024u + static_cast<Uint32>(x)) * 2u;
+    return (static_cast<Uint32>(y) * kVramWidth + static_cast<Uint32>(x)) * kVramWordBytes;
 }
 
 static const char* modeName(ViewMode mode) {

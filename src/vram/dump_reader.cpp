@@ -1,8 +1,7 @@
 // VRAM dump reader: a five-byte magic picks the kind, then one bulk read into vramBuffer.
 #include "vram/dump_reader.h"
 
-#include "core/platform.h"
-#include "present/surface_copy.h"
+#include "pixels/pixel_loops.h"
 
 #include <cerrno>
 #include <cstring>
@@ -54,6 +53,10 @@ VramReadResult readVramImage(std::FILE* file, Uint8* vramBuffer) {
     return result;
 }
 
+std::string describeErrno(int error) {
+    return std::strerror(error);
+}
+
 bool loadVramDump(ViewerState& state, std::FILE* file) {
     errno = 0;
     VramReadResult read = readVramImage(file, state.vramBuffer);
@@ -70,6 +73,6 @@ bool loadVramDump(ViewerState& state, std::FILE* file) {
         failRun(state, std::string("cannot create the VRAM surface: ") + SDL_GetError());
         return false;
     }
-    copySurface(state.vramSurface, nullptr, state.overviewSurface, nullptr);
+    copySurface(state.pixelLoops, state.vramSurface, nullptr, state.overviewSurface, nullptr);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 enum class DumpKind { Raw, Epsxe, NoPsx };
 
@@ -27,6 +28,10 @@ struct VramReadResult {
 // Fills vramBuffer from its first byte with at most kVramBytes of the file's image; a short image
 // leaves the rest of the buffer as it was. Leaves the file open.
 VramReadResult readVramImage(std::FILE* file, Uint8* vramBuffer);
+
+// The system's text for an errno value, for the messages about a dump that cannot be opened or
+// read.
+std::string describeErrno(int error);
 
 // Reads the dump into vramBuffer, closes the file, lays vramSurface over the buffer and copies it
 // whole into the overview. False (with state.failure set) when the file cannot be read or the

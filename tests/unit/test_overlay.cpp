@@ -326,8 +326,8 @@ TEST(DrawOverview, ClutStepFollowsTheView) {
 void releaseIntoIndexedView(ViewerState& s, ViewMode target, bool clut) {
     s.viewMode = target;
     s.useClut = clut;
-    alignClutMarker(s.clutMarker, clutStepFor(target), paletteEntriesFor(target));
-    s.clutMarker.count = paletteEntriesFor(target);
+    alignClutMarker(s.clutMarker, clutWidthFor(target), clutWidthFor(target));
+    s.clutMarker.count = clutWidthFor(target);
 }
 
 // The release of 0 or 9: no CLUT any more.

@@ -1,7 +1,7 @@
 // The 24 BPP (MDEC) view: every VRAM row read as 682 packed 3-byte pixels.
 #include "vram/rgb24.h"
 
-#include "present/surface_copy.h"
+#include "pixels/pixel_loops.h"
 #include "synthetic_vram.h"
 #include "unit_support.h"
 
@@ -33,7 +33,7 @@ Uint32 expectedColour(const std::vector<Uint8>& vram, int i, int row) {
 std::vector<Uint8> convert(const std::vector<Uint8>& vram, Uint8 fill) {
     std::vector<Uint8> rgb24(kRgb24Bytes, fill);
     rgb24.resize(kRgb24Bytes + kGuardBytes, kGuard);
-    convertRgb24Pixels(vram.data(), rgb24.data());
+    choosePixelLoops(availableKernelLevel()).convertRgb24Pixels(vram.data(), rgb24.data());
     return rgb24;
 }
 
@@ -158,15 +158,15 @@ TEST(Rgb24, SurfaceShowsTheBytesAsRedGreenBlue) {
 // output is written, and nothing after it.
 TEST(Rgb24, EveryKernelLevelGivesTheRowsFourBytesAtEachPixel) {
     const std::vector<Uint8> vram = makeNoiseVram(24);
-    const int best = static_cast<int>(availablePixelKernels());
+    const int best = static_cast<int>(availableKernelLevel());
     for (int level = 0; level <= best; ++level) {
         SCOPED_TRACE(testing::Message() << "kernel level " << level);
-        const PixelKernels kernels = static_cast<PixelKernels>(level);
+        const PixelLoops loops = choosePixelLoops(static_cast<KernelLevel>(level));
         std::vector<Uint8> fromZeros(kRgb24Bytes, 0x00), fromOnes(kRgb24Bytes, 0xFF);
         fromZeros.resize(kRgb24Bytes + kGuardBytes, kGuard);
         fromOnes.resize(kRgb24Bytes + kGuardBytes, kGuard);
-        convertRgb24PixelsWith(kernels, vram.data(), fromZeros.data());
-        convertRgb24PixelsWith(kernels, vram.data(), fromOnes.data());
+        loops.convertRgb24Pixels(vram.data(), fromZeros.data());
+        loops.convertRgb24Pixels(vram.data(), fromOnes.data());
         int wrong = 0, firstWrong = -1;
         for (int row = 0; row < 512; ++row) {
             for (int i = 0; i < 682; ++i) {

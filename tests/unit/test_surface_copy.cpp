@@ -1,7 +1,7 @@
 // copySurface against SDL_BlitSurface itself: on random images, for the sources and window
 // formats the viewer meets and a table of rectangles that SDL clips, both must leave every
 // target pixel, the written-back rectangle and the result the same.
-#include "present/surface_copy.h"
+#include "pixels/pixel_loops.h"
 
 #include "unit_support.h"
 
@@ -115,7 +115,7 @@ const Uint32 kTargetFormats[] = {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_BGR888,
 
 TEST(CopySurface, SamePixelsAndRectanglesAsSdlBlit) {
     std::mt19937 random(20240611);
-    const int best = static_cast<int>(availablePixelKernels());
+    const int best = static_cast<int>(availableKernelLevel());
     for (const SourceCase& s : kSources) {
         SurfacePtr source = makeSource(s, random);
         for (Uint32 format : kTargetFormats) {
@@ -150,8 +150,8 @@ TEST(CopySurface, SamePixelsAndRectanglesAsSdlBlit) {
                 for (int level = 0; level <= best; ++level) {
                     SDL_memcpy(byCopy->pixels, garbage->pixels, surfaceBytes);
                     SDL_Rect copyTarget = c.target;
-                    const int copyResult = copySurfaceWith(
-                        static_cast<PixelKernels>(level), source.get(),
+                    const int copyResult = copySurface(
+                        choosePixelLoops(static_cast<KernelLevel>(level)), source.get(),
                         c.withSource ? &c.source : nullptr, byCopy.get(),
                         c.withTarget ? &copyTarget : nullptr);
                     const std::string at = where + ", kernel level " + std::to_string(level);
@@ -191,7 +191,7 @@ TEST(CopySurface, LeavesSpecialCasesToSdl) {
     SurfacePtr byCopy = ownSurface(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGB888));
     fillRandom(bySdl.get(), random);
     SDL_memcpy(byCopy->pixels, bySdl->pixels, static_cast<size_t>(bySdl->pitch) * bySdl->h);
-    EXPECT_EQ(copySurface(keyed.get(), nullptr, byCopy.get(), nullptr),
+    EXPECT_EQ(copySurface(choosePixelLoops(availableKernelLevel()), keyed.get(), nullptr, byCopy.get(), nullptr),
               SDL_BlitSurface(keyed.get(), nullptr, bySdl.get(), nullptr));
     EXPECT_EQ(bytesOf(byCopy.get()), bytesOf(bySdl.get())) << "colour-keyed source";
 
@@ -199,11 +199,11 @@ TEST(CopySurface, LeavesSpecialCasesToSdl) {
     fillRandom(vram.get(), random);
     ASSERT_EQ(SDL_LockSurface(byCopy.get()), 0);
     std::vector<Uint8> lockedBefore = bytesOf(byCopy.get());
-    EXPECT_NE(copySurface(vram.get(), nullptr, byCopy.get(), nullptr), 0) << "locked target";
+    EXPECT_NE(copySurface(choosePixelLoops(availableKernelLevel()), vram.get(), nullptr, byCopy.get(), nullptr), 0) << "locked target";
     EXPECT_EQ(bytesOf(byCopy.get()), lockedBefore) << "a locked target must stay untouched";
     SDL_UnlockSurface(byCopy.get());
     ASSERT_EQ(SDL_LockSurface(vram.get()), 0);
-    EXPECT_NE(copySurface(vram.get(), nullptr, byCopy.get(), nullptr), 0) << "locked source";
+    EXPECT_NE(copySurface(choosePixelLoops(availableKernelLevel()), vram.get(), nullptr, byCopy.get(), nullptr), 0) << "locked source";
     EXPECT_EQ(bytesOf(byCopy.get()), lockedBefore) << "a locked source must not be copied";
     SDL_UnlockSurface(vram.get());
 }
@@ -270,7 +270,7 @@ TEST(UnpackIndexedAndCopy, SameIndicesAndPixelsAsDecodingThenSdlBlit) {
     std::mt19937 random(4);
     std::vector<Uint8> vram(1024 * 512 * 2);
     for (Uint8& b : vram) b = static_cast<Uint8>(random());
-    const int best = static_cast<int>(availablePixelKernels());
+    const int best = static_cast<int>(availableKernelLevel());
     for (const UnpackCase& c : kUnpackCases) {
         SurfacePtr indexed = makeIndexSurface(indicesPerWord(c.packing) * c.w, c.h, random);
         SurfacePtr garbage =
@@ -287,7 +287,7 @@ TEST(UnpackIndexedAndCopy, SameIndicesAndPixelsAsDecodingThenSdlBlit) {
                 SDL_CreateRGBSurfaceWithFormat(0, c.targetW, c.targetH, 32, SDL_PIXELFORMAT_RGB888));
             SDL_memcpy(target->pixels, garbage->pixels,
                        static_cast<size_t>(garbage->pitch) * garbage->h);
-            ASSERT_TRUE(unpackIndexedAndCopy(static_cast<PixelKernels>(level), c.packing,
+            ASSERT_TRUE(unpackIndexedAndCopy(choosePixelLoops(static_cast<KernelLevel>(level)), c.packing,
                                              vram.data() + c.y * 2048 + c.x * 2, 2048, 2 * c.w,
                                              c.h, indexed.get(), target.get()))
                 << where;
@@ -327,7 +327,7 @@ TEST(UnpackIndexedAndCopy, DeclinesAndWritesNothingWhereTheCopyIsNotPlainAndWhol
         {"an indexed surface wider than the rows", 72, 32, SDL_PIXELFORMAT_RGB888, 80, 40, {}, false},
         {"an indexed surface taller than the rows", 64, 33, SDL_PIXELFORMAT_RGB888, 80, 40, {}, false},
     };
-    const int best = static_cast<int>(availablePixelKernels());
+    const int best = static_cast<int>(availableKernelLevel());
     for (const Case& c : cases) {
         SurfacePtr indexed = makeIndexSurface(c.indexW, c.indexH, random);
         if (c.colorKey) SDL_SetColorKey(indexed.get(), SDL_TRUE, 1);
@@ -344,7 +344,7 @@ TEST(UnpackIndexedAndCopy, DeclinesAndWritesNothingWhereTheCopyIsNotPlainAndWhol
                 const std::string where = std::string(c.name) + ", " +
                                           (packing == IndexPacking::Nibbles ? "4" : "8") +
                                           " BPP, kernel level " + std::to_string(level);
-                EXPECT_FALSE(unpackIndexedAndCopy(static_cast<PixelKernels>(level), packing,
+                EXPECT_FALSE(unpackIndexedAndCopy(choosePixelLoops(static_cast<KernelLevel>(level)), packing,
                                                   vram.data(), 2048, sourceBytes, 32,
                                                   indexed.get(), target.get()))
                     << where;

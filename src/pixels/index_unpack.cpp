@@ -1,0 +1,177 @@
+// Palette indices to XRGB pixels: the 4 and 8 BPP views' one-pass unpack (portable, SSSE3 for
+// the nibbles, AVX-512 VBMI for the bytes) and the lookup of indices already unpacked.
+#include "pixels/loop_forms.h"
+
+#include <cstring>
+
+#if VRAMVIEW_X86_KERNELS
+#include <immintrin.h>
+#endif
+
+static void lookUpIndexRow(const Uint8* __restrict in, Uint32* __restrict out, int width,
+                           const Uint32* __restrict table) {
+    for (int i = 0; i < width; ++i) out[i] = table[in[i]];
+}
+
+void lookUpIndexRows(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
+                     int width, int rows, const Uint32* table) {
+    for (int row = 0; row < rows; ++row) {
+        lookUpIndexRow(source + row * sourcePitch,
+                       reinterpret_cast<Uint32*>(target + row * targetPitch), width, table);
+    }
+}
+
+// Packed 4-bit indices: for each source byte b, the indices b & 15 then b >> 4, and their two
+// pixels from pairs[b], the eight bytes that table[b & 15] and table[b >> 4] make in memory.
+static void fillNibblePairs(const Uint32* table, Uint64* pairs) {
+    for (int b = 0; b < 256; ++b) {
+        const Uint32 both[2] = {table[b & 0x0F], table[b >> 4]};
+        std::memcpy(&pairs[b], both, 8);
+    }
+}
+
+static void unpackNibbleRow(const Uint8* __restrict source, int bytes, Uint8* __restrict indices,
+                            Uint8* __restrict pixels, const Uint64* __restrict pairs) {
+    for (int b = 0; b < bytes; ++b) {
+        const Uint8 v = source[b];
+        indices[2 * b] = v & 0x0F;
+        indices[2 * b + 1] = v >> 4;
+        std::memcpy(pixels + 8 * b, &pairs[v], 8);
+    }
+}
+
+// The portable unpack of each row from source byte fromByte on.
+static void unpackNibbleRowsFrom(const IndexRows& r, const Uint32* table, int fromByte) {
+    Uint64 pairs[256];
+    fillNibblePairs(table, pairs);
+    for (int row = 0; row < r.rows; ++row) {
+        unpackNibbleRow(r.source + row * r.sourcePitch + fromByte, r.sourceBytes - fromByte,
+                        r.indices + row * r.indexPitch + 2 * fromByte,
+                        r.pixels + row * r.pixelPitch + 8 * fromByte, pairs);
+    }
+}
+
+void unpackNibbleRowsPortable(const IndexRows& rows, const Uint32* table) {
+    unpackNibbleRowsFrom(rows, table, 0);
+}
+
+#if VRAMVIEW_X86_KERNELS
+// Sixteen source bytes at a time: their 32 nibbles interleaved into index order, each index
+// looked up in four 16-byte tables (one for each byte of the pixel) by a byte shuffle, and the
+// four bytes interleaved back into pixels. The bytes after the last whole block go the
+// portable way.
+__attribute__((target("ssse3"))) void unpackNibbleRowsSsse3(const IndexRows& r,
+                                                           const Uint32* table) {
+    Uint8 planes[4][16];
+    for (int i = 0; i < 16; ++i) {
+        for (int c = 0; c < 4; ++c) planes[c][i] = static_cast<Uint8>(table[i] >> (8 * c));
+    }
+    const __m128i blue = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0]));
+    const __m128i green = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1]));
+    const __m128i red = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2]));
+    const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[3]));
+    const __m128i lowNibbles = _mm_set1_epi8(0x0F);
+    const int blocked = r.sourceBytes & ~15;
+    for (int row = 0; row < r.rows; ++row) {
+        const Uint8* source = r.source + row * r.sourcePitch;
+        Uint8* indices = r.indices + row * r.indexPitch;
+        Uint8* pixels = r.pixels + row * r.pixelPitch;
+        for (int b = 0; b < blocked; b += 16) {
+            const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + b));
+            const __m128i low = _mm_and_si128(packed, lowNibbles);
+            const __m128i high = _mm_and_si128(_mm_srli_epi16(packed, 4), lowNibbles);
+            const __m128i halves[2] = {_mm_unpacklo_epi8(low, high), _mm_unpackhi_epi8(low, high)};
+            for (int h = 0; h < 2; ++h) {
+                const __m128i index = halves[h];
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + 2 * b + 16 * h), index);
+                const __m128i b0 = _mm_shuffle_epi8(blue, index);
+                const __m128i b1 = _mm_shuffle_epi8(green, index);
+                const __m128i b2 = _mm_shuffle_epi8(red, index);
+                const __m128i b3 = _mm_shuffle_epi8(top, index);
+                const __m128i low01 = _mm_unpacklo_epi8(b0, b1), high01 = _mm_unpackhi_epi8(b0, b1);
+                const __m128i low23 = _mm_unpacklo_epi8(b2, b3), high23 = _mm_unpackhi_epi8(b2, b3);
+                __m128i* out = reinterpret_cast<__m128i*>(pixels + 8 * b + 64 * h);
+                _mm_storeu_si128(out, _mm_unpacklo_epi16(low01, low23));
+                _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low01, low23));
+                _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high01, high23));
+                _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high01, high23));
+            }
+        }
+    }
+    if (blocked < r.sourceBytes) unpackNibbleRowsFrom(r, table, blocked);
+}
+#endif
+
+// Packed 8-bit indices: each source byte is its own index.
+static void unpackByteRowsFrom(const IndexRows& r, const Uint32* table, int fromByte) {
+    for (int row = 0; row < r.rows; ++row) {
+        const Uint8* source = r.source + row * r.sourcePitch;
+        std::memcpy(r.indices + row * r.indexPitch + fromByte, source + fromByte,
+                    r.sourceBytes - fromByte);
+        lookUpIndexRow(source + fromByte,
+                       reinterpret_cast<Uint32*>(r.pixels + row * r.pixelPitch) + fromByte,
+                       r.sourceBytes - fromByte, table);
+    }
+}
+
+void unpackByteRowsPortable(const IndexRows& rows, const Uint32* table) {
+    unpackByteRowsFrom(rows, table, 0);
+}
+
+#if VRAMVIEW_WIDE_KERNELS
+// 64 source bytes at a time, each looked up in four 256-byte tables (one for each byte of the
+// pixel) held in registers: two 128-entry byte permutes chosen by the index's top bit. The
+// in-lane interleaves that turn the four looked-up bytes back into pixels take bytes 4j to
+// 4j + 3 of each 16-byte lane L as pixels 16j + 4L to 16j + 4L + 3, so the indices are first
+// put into that order. The bytes after the last whole block go the portable way.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void unpackByteRowsAvx512Vbmi(
+    const IndexRows& r, const Uint32* table) {
+    alignas(64) Uint8 planes[4][256];
+    for (int i = 0; i < 256; ++i) {
+        for (int c = 0; c < 4; ++c) planes[c][i] = static_cast<Uint8>(table[i] >> (8 * c));
+    }
+    __m512i plane[4][4];
+    for (int c = 0; c < 4; ++c) {
+        for (int q = 0; q < 4; ++q) plane[c][q] = _mm512_load_si512(planes[c] + 64 * q);
+    }
+    alignas(64) Uint8 order[64];
+    for (int lane = 0; lane < 4; ++lane) {
+        for (int j = 0; j < 4; ++j) {
+            for (int m = 0; m < 4; ++m) {
+                order[16 * lane + 4 * j + m] = static_cast<Uint8>(16 * j + 4 * lane + m);
+            }
+        }
+    }
+    const __m512i pixelOrder = _mm512_load_si512(order);
+    const int blocked = r.sourceBytes & ~63;
+    for (int row = 0; row < r.rows; ++row) {
+        const Uint8* source = r.source + row * r.sourcePitch;
+        Uint8* indices = r.indices + row * r.indexPitch;
+        Uint8* pixels = r.pixels + row * r.pixelPitch;
+        for (int b = 0; b < blocked; b += 64) {
+            const __m512i index = _mm512_loadu_si512(source + b);
+            _mm512_storeu_si512(indices + b, index);
+            // The zero-masking form with every lane kept: GCC 12 warns about the plain form's
+            // undefined pass-through register.
+            const __m512i ordered = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pixelOrder, index);
+            const __mmask64 upperHalf = _mm512_movepi8_mask(ordered);
+            __m512i byte[4];
+            for (int c = 0; c < 4; ++c) {
+                byte[c] = _mm512_mask_blend_epi8(
+                    upperHalf, _mm512_permutex2var_epi8(plane[c][0], ordered, plane[c][1]),
+                    _mm512_permutex2var_epi8(plane[c][2], ordered, plane[c][3]));
+            }
+            const __m512i low01 = _mm512_unpacklo_epi8(byte[0], byte[1]);
+            const __m512i high01 = _mm512_unpackhi_epi8(byte[0], byte[1]);
+            const __m512i low23 = _mm512_unpacklo_epi8(byte[2], byte[3]);
+            const __m512i high23 = _mm512_unpackhi_epi8(byte[2], byte[3]);
+            Uint8* out = pixels + 4 * b;
+            _mm512_storeu_si512(out, _mm512_unpacklo_epi16(low01, low23));
+            _mm512_storeu_si512(out + 64, _mm512_unpackhi_epi16(low01, low23));
+            _mm512_storeu_si512(out + 128, _mm512_unpacklo_epi16(high01, high23));
+            _mm512_storeu_si512(out + 192, _mm512_unpackhi_epi16(high01, high23));
+        }
+    }
+    if (blocked < r.sourceBytes) unpackByteRowsFrom(r, table, blocked);
+}
+#endif

@@ -1,0 +1,69 @@
+// The pixel loops: every loop over a whole image or a selection, with the CPU level they use
+// chosen once (choosePixelLoops) and handed to copySurface and unpackIndexedAndCopy.
+#pragma once
+
+#include "pixels/vram_layout.h"
+
+#include <SDL.h>
+
+// The instruction sets that the loops can use; each includes the ones before it.
+enum class KernelLevel { Portable, Ssse3, Avx2, Avx512Vbmi };
+
+// The highest level that this CPU and this build can run.
+KernelLevel availableKernelLevel();
+
+// Rows of packed palette indices in, rows of the indexed surface and of its XRGB pixels out,
+// all from their top-left corners.
+struct IndexRows {
+    const Uint8* source;
+    int sourcePitch;
+    int sourceBytes;
+    int rows;
+    Uint8* indices;
+    int indexPitch;
+    Uint8* pixels;
+    int pixelPitch;
+};
+
+// The loops of one level. Every level writes exactly what the portable loops write.
+struct PixelLoops {
+    KernelLevel level;
+    // 15-bit words (red in bits 0-4, bit 15 ignored) to XRGB pixels, `width` in each of `rows`.
+    void (*copyVram15Rows)(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
+                           int width, int rows);
+    // Packed 24-bit pixels (red in the low byte) to XRGB pixels; the target keeps its top byte.
+    void (*copyRgb24Rows)(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
+                          int width, int rows);
+    // Two indices a byte, the low nibble first, and their pixels through the 256-entry table.
+    void (*unpackNibbleRows)(const IndexRows& rows, const Uint32* table);
+    // One index a byte, and its pixel through the 256-entry table.
+    void (*unpackByteRows)(const IndexRows& rows, const Uint32* table);
+    // All kRgb24Bytes of rgb24 from the VRAM image: pixel i of row r is the row's bytes 3i to
+    // 3i + 3 (red, green, blue in bits 0-23, the byte after them in bits 24-31).
+    void (*convertRgb24Pixels)(const Uint8* vram, Uint8* rgb24);
+};
+
+// The loops of a level, which must be at most availableKernelLevel().
+PixelLoops choosePixelLoops(KernelLevel level);
+
+// A 5-bit component widened to 8 bits as SDL widens it: v * 255 / 31, rounded down.
+Uint16 widenComponent5(Uint16 v);
+
+// SDL_BlitSurface's contract: the same clipping, the same pixels, the clipped target rectangle
+// written back into targetRect, 0 on success. The 15-bit VRAM image, the 8-bit indexed views and
+// the packed 24-bit view going into 32-bit XRGB take the loops; every other case goes to SDL.
+int copySurface(const PixelLoops& loops, SDL_Surface* source, const SDL_Rect* sourceRect,
+                SDL_Surface* target, SDL_Rect* targetRect);
+
+// How rows of VRAM bytes hold palette indices: two a byte, the low nibble first (the 4 BPP
+// view), or one a byte (the 8 BPP view).
+enum class IndexPacking { Nibbles, Bytes };
+
+// Unpacks rows of packed indices (sourceBytes bytes each, sourcePitch apart) into the indexed
+// surface, and in the same pass writes into target what copySurface(indexed, nullptr, target,
+// nullptr) would write after that. Returns false, with nothing written, unless that copy takes
+// the direct path with the indexed surface whole at the target's origin and the unpacked rows
+// are exactly the indexed surface's size.
+bool unpackIndexedAndCopy(const PixelLoops& loops, IndexPacking packing, const Uint8* source,
+                          int sourcePitch, int sourceBytes, int rows, SDL_Surface* indexed,
+                          SDL_Surface* target);
