@@ -281,6 +281,23 @@ void pushDrop(const std::string& path) {
     SDL_PushEvent(&event);
 }
 
+// The whole viewer run in-process with no argument and no "vram.bin" in the working directory
+// `dir`, so that it waits for a drop, and `file` dropped on the overview: its exit code and what
+// it wrote to standard error.
+void runWithDroppedFile(const std::string& dir, const std::string& file, int& code,
+                        std::string& err) {
+    // SDL is started first so that the drop can wait in its queue for the viewer's own wait.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    pushDrop(file);
+    StderrCapture capture = beginStderrCapture(dir);
+    char program[] = "vramview";
+    char* argv[] = {program, nullptr};
+    code = runViewer(1, argv);
+    err = endStderrCapture(capture);
+    SDL_Quit();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The fixture: a scratch working directory (where "vram.bin" is the test's own choice) and the
 // demonstration image.
@@ -481,31 +498,17 @@ TEST_F(BadInput, PathPastPathMaxAsArgumentFallsBackToTheDefault) {
 TEST_F(BadInput, DroppedPathPastPathMaxExitsWithOneLine) {
     const std::string file = makeDeepFile(dir, PATH_MAX + 904, cut(demo, 8192));
     ASSERT_FALSE(file.empty());
-    // No "vram.bin" in the working directory: the viewer waits for the drop.
-    // SDL is started first so that the drop can wait in its queue for the viewer's own wait.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    pushDrop(file);
-    StderrCapture capture = beginStderrCapture(dir);
-    char program[] = "vramview";
-    char* argv[] = {program, nullptr};
-    const int code = runViewer(1, argv);
-    const std::string err = endStderrCapture(capture);
-    SDL_Quit();
+    int code = -2;
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(runWithDroppedFile(dir, file, code, err));
     EXPECT_EQ(code, 1);
     EXPECT_EQ(err, "vramview: cannot open '" + file + "': File name too long\n");
 }
 
 TEST_F(BadInput, DroppedMissingFileExitsWithOneLine) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    pushDrop(path("never-there.bin"));
-    StderrCapture capture = beginStderrCapture(dir);
-    char program[] = "vramview";
-    char* argv[] = {program, nullptr};
-    const int code = runViewer(1, argv);
-    const std::string err = endStderrCapture(capture);
-    SDL_Quit();
+    int code = -2;
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(runWithDroppedFile(dir, path("never-there.bin"), code, err));
     EXPECT_EQ(code, 1);
     EXPECT_EQ(err, "vramview: cannot open '" + path("never-there.bin") +
                        "': No such file or directory\n");

@@ -19,6 +19,7 @@
 // indexed surface and Mode viewer sizes), and both titles are parsed back and compared with the
 // state they were last set from. Prints the seed, the counts and the violations; exits non-zero
 // on any violation.
+#include "colour_model.h"
 #include "core/viewer.h"
 #include "synthetic_vram.h"
 #include "view_invariants.h"
@@ -412,9 +413,8 @@ void checkPalette(Storm& s) {
     for (int i = 0; i < entries; ++i) {
         int r, g, b;
         if (m.useClut) {
-            const size_t at = (static_cast<size_t>(m.markerY) * 1024 + m.markerX + i) * 2;
-            const int word = s.vram[at] | s.vram[at + 1] << 8;
-            r = (word & 31) << 3, g = (word >> 5 & 31) << 3, b = (word >> 10 & 31) << 3;
+            const Uint32 colour = clutColor(wordOf(s.vram, m.markerX + i, m.markerY));
+            r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
         } else {
             r = g = b = m.grayReversed ? 255 - i * step : i * step;
         }

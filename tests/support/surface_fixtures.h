@@ -1,6 +1,8 @@
-// Helpers shared by the unit tests: owned surfaces, files on disk and the test's own model of
-// how a VRAM word looks on the overview.
+// Fixtures for the tests on plain buffers and surfaces: owned surfaces, files on disk, and
+// images read back.
 #pragma once
+
+#include "colour_model.h"
 
 #include <SDL.h>
 
@@ -38,29 +40,11 @@ inline std::FILE* temporaryFileWith(const std::vector<Uint8>& bytes) {
     return file;
 }
 
-inline Uint16 wordOf(const std::vector<Uint8>& vram, int x, int y) {
-    size_t at = (static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)) * 2;
-    return static_cast<Uint16>(vram[at] | vram[at + 1] << 8);
-}
-
-// A 5-bit component widened to 8 bits the way SDL's 16-to-32-bit copy does it here: scaled to
-// 0..255 and rounded down (8 gives 65, 28 gives 230), not the bit-replicating (v << 3) | (v >> 2).
-inline Uint32 widen5(Uint32 component) {
-    return component * 255 / 31;
-}
-
-// The XRGB pixel that a VRAM word becomes when the 15-bit image is copied into the overview.
-inline Uint32 overviewPixelOf(Uint16 word) {
-    Uint32 r = widen5(word & 0x1Fu), g = widen5((word >> 5) & 0x1Fu),
-           b = widen5((word >> 10) & 0x1Fu);
-    return r << 16 | g << 8 | b;
-}
-
 // The whole VRAM image as the overview shows it with no marks, row-major, 1024 pixels a row.
 inline std::vector<Uint32> overviewImageOf(const std::vector<Uint8>& vram) {
     std::vector<Uint32> image(1024 * 512);
     for (int y = 0; y < 512; ++y) {
-        for (int x = 0; x < 1024; ++x) image[y * 1024 + x] = overviewPixelOf(wordOf(vram, x, y));
+        for (int x = 0; x < 1024; ++x) image[y * 1024 + x] = shown15(wordOf(vram, x, y));
     }
     return image;
 }

@@ -1,9 +1,8 @@
-// The 24 BPP (MDEC) view: every VRAM row read as 682 packed 3-byte pixels.
-#include "vram/rgb24.h"
-
+// The 24 BPP (MDEC) view's conversion: every VRAM row read as 682 packed 3-byte pixels.
 #include "pixels/pixel_loops.h"
+
+#include "kernel_levels.h"
 #include "synthetic_vram.h"
-#include "unit_support.h"
 
 #include <gtest/gtest.h>
 
@@ -120,72 +119,40 @@ TEST(Rgb24, EveryByteOfTheOutputIsWritten) {
     EXPECT_EQ(firstUnwritten, static_cast<size_t>(kRgb24Bytes)) << "byte " << firstUnwritten;
 }
 
-TEST(Rgb24, SurfaceShowsTheBytesAsRedGreenBlue) {
-    std::vector<Uint8> vram(kVramBytes, 0);
-    std::memcpy(vram.data() + 5 * 2048, "\x10\x20\x30", 3);          // row 5 begins 0x10 0x20 0x30
-    std::memcpy(vram.data() + 511 * 2048 + 2043, "\xC1\xC2\xC3", 3);  // last pixel of row 511
-    std::vector<Uint8> rgb24(kRgb24Bytes, 0xEE);
-    ViewerState state;
-    state.vramBuffer = vram.data();
-    state.rgb24Buffer = rgb24.data();
-    ASSERT_TRUE(convertRgb24(state));
-    SurfacePtr surface = ownSurface(state.rgb24Surface);
-    ASSERT_TRUE(surface);
-    EXPECT_EQ(surface->pixels, static_cast<void*>(rgb24.data()));
-    EXPECT_EQ(surface->w, 682);
-    EXPECT_EQ(surface->h, 512);
-    EXPECT_EQ(surface->pitch, 2728);
-
-    struct Case {
-        int x, y;
-        Uint8 r, g, b;
-    };
-    const Case cases[] = {{0, 5, 0x10, 0x20, 0x30}, {681, 511, 0xC1, 0xC2, 0xC3}, {1, 5, 0, 0, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
-        Uint32 pixel = 0;
-        std::memcpy(&pixel, static_cast<Uint8*>(surface->pixels) + c.y * surface->pitch + c.x * 4, 4);
-        Uint8 r = 0, g = 0, b = 0;
-        SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-        EXPECT_EQ(r, c.r);
-        EXPECT_EQ(g, c.g);
-        EXPECT_EQ(b, c.b);
-    }
-}
-
 // Every kernel level this CPU runs, the portable loops included, on its own: each whole 32-bit
 // word is the row's four bytes from 3i (the colour and the byte after it), every byte of the
 // output is written, and nothing after it.
-TEST(Rgb24, EveryKernelLevelGivesTheRowsFourBytesAtEachPixel) {
+class Rgb24AtLevel : public ::testing::TestWithParam<KernelLevel> {};
+
+TEST_P(Rgb24AtLevel, GivesTheRowsFourBytesAtEachPixel) {
     const std::vector<Uint8> vram = makeNoiseVram(24);
-    const int best = static_cast<int>(availableKernelLevel());
-    for (int level = 0; level <= best; ++level) {
-        SCOPED_TRACE(testing::Message() << "kernel level " << level);
-        const PixelLoops loops = choosePixelLoops(static_cast<KernelLevel>(level));
-        std::vector<Uint8> fromZeros(kRgb24Bytes, 0x00), fromOnes(kRgb24Bytes, 0xFF);
-        fromZeros.resize(kRgb24Bytes + kGuardBytes, kGuard);
-        fromOnes.resize(kRgb24Bytes + kGuardBytes, kGuard);
-        loops.convertRgb24Pixels(vram.data(), fromZeros.data());
-        loops.convertRgb24Pixels(vram.data(), fromOnes.data());
-        int wrong = 0, firstWrong = -1;
-        for (int row = 0; row < 512; ++row) {
-            for (int i = 0; i < 682; ++i) {
-                const size_t in = static_cast<size_t>(row) * 2048 + 3 * i;
-                const size_t out = (static_cast<size_t>(row) * 682 + i) * 4;
-                for (int b = 0; b < 4; ++b) {
-                    if (fromZeros[out + b] != vram[in + b] || fromOnes[out + b] != vram[in + b]) {
-                        if (wrong++ == 0) firstWrong = row * 682 + i;
-                    }
+    const PixelLoops loops = choosePixelLoops(GetParam());
+    std::vector<Uint8> fromZeros(kRgb24Bytes, 0x00), fromOnes(kRgb24Bytes, 0xFF);
+    fromZeros.resize(kRgb24Bytes + kGuardBytes, kGuard);
+    fromOnes.resize(kRgb24Bytes + kGuardBytes, kGuard);
+    loops.convertRgb24Pixels(vram.data(), fromZeros.data());
+    loops.convertRgb24Pixels(vram.data(), fromOnes.data());
+    int wrong = 0, firstWrong = -1;
+    for (int row = 0; row < 512; ++row) {
+        for (int i = 0; i < 682; ++i) {
+            const size_t in = static_cast<size_t>(row) * 2048 + 3 * i;
+            const size_t out = (static_cast<size_t>(row) * 682 + i) * 4;
+            for (int b = 0; b < 4; ++b) {
+                if (fromZeros[out + b] != vram[in + b] || fromOnes[out + b] != vram[in + b]) {
+                    if (wrong++ == 0) firstWrong = row * 682 + i;
                 }
             }
         }
-        EXPECT_EQ(wrong, 0) << "first wrong pixel (" << firstWrong % 682 << ", "
-                            << firstWrong / 682 << ")";
-        for (size_t i = kRgb24Bytes; i < fromZeros.size(); ++i) {
-            ASSERT_EQ(fromZeros[i], kGuard) << i;
-            ASSERT_EQ(fromOnes[i], kGuard) << i;
-        }
+    }
+    EXPECT_EQ(wrong, 0) << "first wrong pixel (" << firstWrong % 682 << ", "
+                        << firstWrong / 682 << ")";
+    for (size_t i = kRgb24Bytes; i < fromZeros.size(); ++i) {
+        ASSERT_EQ(fromZeros[i], kGuard) << i;
+        ASSERT_EQ(fromOnes[i], kGuard) << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelsThisCpuRuns, Rgb24AtLevel, ::testing::ValuesIn(levelsThisCpuRuns()),
+                         levelTestName);
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "vram/dump_reader.h"
 
 #include "synthetic_vram.h"
-#include "unit_support.h"
+#include "surface_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// The in-process harness: scratch directories, pushed events, and reference images.
 #include "viewer_harness.h"
 
 #include <unistd.h>
@@ -207,30 +208,10 @@ void expectSameImage(const Image& actual, const Image& expected, const std::stri
     EXPECT_EQ(differing, 0) << what << ":" << firstFew;
 }
 
-Uint32 rgb(int r, int g, int b) {
-    return static_cast<Uint32>(r) << 16 | static_cast<Uint32>(g) << 8 | static_cast<Uint32>(b);
-}
-
-// SDL 2.26 widens a 5-bit component to 8 bits as v * 255 / 31, rounded down.
-static int expand5(int v) { return v * 255 / 31; }
-
-Uint32 shown15(Uint16 word) {
-    return rgb(expand5(word & 31), expand5(word >> 5 & 31), expand5(word >> 10 & 31));
-}
-
-Uint32 clutColor(Uint16 word) {
-    return rgb((word & 31) << 3, (word >> 5 & 31) << 3, (word >> 10 & 31) << 3);
-}
-
-static Uint16 wordAt(const std::vector<Uint8>& vram, int x, int y) {
-    size_t at = (static_cast<size_t>(y) * 1024 + x) * 2;
-    return static_cast<Uint16>(vram.at(at) | vram.at(at + 1) << 8);
-}
-
 Image referenceWhole15(const std::vector<Uint8>& vram) {
     Image image = blankImage(1024, 512);
     for (int y = 0; y < 512; ++y) {
-        for (int x = 0; x < 1024; ++x) image.at(x, y) = shown15(wordAt(vram, x, y));
+        for (int x = 0; x < 1024; ++x) image.at(x, y) = shown15(wordOf(vram, x, y));
     }
     return image;
 }
@@ -250,7 +231,7 @@ std::vector<Uint32> referencePalette(const std::vector<Uint8>& vram, bool eightB
     std::vector<Uint32> palette;
     for (int i = 0; i < entries; ++i) {
         if (useClut) {
-            palette.push_back(clutColor(wordAt(vram, clutX + i, clutY)));
+            palette.push_back(clutColor(wordOf(vram, clutX + i, clutY)));
         } else {
             int v = eightBit ? i : 16 * i;
             if (grayReversed) v = 255 - v;
@@ -266,7 +247,7 @@ Image referenceIndexed(const std::vector<Uint8>& vram, bool eightBit, const SDL_
     Image image = blankImage(perWord * selection.w, selection.h);
     for (int r = 0; r < selection.h; ++r) {
         for (int px = 0; px < image.w; ++px) {
-            Uint16 word = wordAt(vram, selection.x + px / perWord, selection.y + r);
+            Uint16 word = wordOf(vram, selection.x + px / perWord, selection.y + r);
             int index = eightBit ? (word >> (8 * (px % 2))) & 0xFF : (word >> (4 * (px % 4))) & 0x0F;
             image.at(px, r) = palette.at(static_cast<size_t>(index));
         }

@@ -4,7 +4,7 @@
 
 #include "present/palette.h"
 #include "synthetic_vram.h"
-#include "unit_support.h"
+#include "surface_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,11 @@
 // copySurface against SDL_BlitSurface itself: on random images, for the sources and window
 // formats the viewer meets and a table of rectangles that SDL clips, both must leave every
-// target pixel, the written-back rectangle and the result the same.
+// target pixel, the written-back rectangle and the result the same, at every kernel level.
 #include "pixels/pixel_loops.h"
 
-#include "unit_support.h"
+#include "colour_model.h"
+#include "kernel_levels.h"
+#include "surface_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -113,9 +115,12 @@ SurfacePtr makeSource(const SourceCase& s, std::mt19937& random) {
 const Uint32 kTargetFormats[] = {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_BGR888,
                                  SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB565};
 
-TEST(CopySurface, SamePixelsAndRectanglesAsSdlBlit) {
+// Every kernel level this CPU runs, the portable loops included.
+class CopySurfaceAtLevel : public ::testing::TestWithParam<KernelLevel> {};
+
+TEST_P(CopySurfaceAtLevel, SamePixelsAndRectanglesAsSdlBlit) {
     std::mt19937 random(20240611);
-    const int best = static_cast<int>(availableKernelLevel());
+    const PixelLoops loops = choosePixelLoops(GetParam());
     for (const SourceCase& s : kSources) {
         SurfacePtr source = makeSource(s, random);
         for (Uint32 format : kTargetFormats) {
@@ -146,31 +151,26 @@ TEST(CopySurface, SamePixelsAndRectanglesAsSdlBlit) {
                 if (copies) {
                     EXPECT_NE(expected, before) << where << ": SDL copied nothing";
                 }
-                // Every kernel level this CPU runs, the portable loops included.
-                for (int level = 0; level <= best; ++level) {
-                    SDL_memcpy(byCopy->pixels, garbage->pixels, surfaceBytes);
-                    SDL_Rect copyTarget = c.target;
-                    const int copyResult = copySurface(
-                        choosePixelLoops(static_cast<KernelLevel>(level)), source.get(),
-                        c.withSource ? &c.source : nullptr, byCopy.get(),
-                        c.withTarget ? &copyTarget : nullptr);
-                    const std::string at = where + ", kernel level " + std::to_string(level);
-                    EXPECT_EQ(copyResult, sdlResult) << at;
-                    if (c.withTarget) {
-                        EXPECT_TRUE(SDL_RectEquals(&copyTarget, &sdlTarget))
-                            << at << ": rectangle " << rectText(copyTarget) << ", SDL wrote "
-                            << rectText(sdlTarget);
-                    }
-                    const std::vector<Uint8> actual = bytesOf(byCopy.get());
-                    ASSERT_EQ(actual.size(), expected.size());
-                    size_t firstDiff = 0;
-                    while (firstDiff < actual.size() && actual[firstDiff] == expected[firstDiff]) {
-                        ++firstDiff;
-                    }
-                    EXPECT_EQ(firstDiff, actual.size())
-                        << at << ": first different byte " << firstDiff << " (pixel "
-                        << firstDiff / 4 % 1024 << ", " << firstDiff / 4 / 1024 << ")";
+                SDL_memcpy(byCopy->pixels, garbage->pixels, surfaceBytes);
+                SDL_Rect copyTarget = c.target;
+                const int copyResult =
+                    copySurface(loops, source.get(), c.withSource ? &c.source : nullptr,
+                                byCopy.get(), c.withTarget ? &copyTarget : nullptr);
+                EXPECT_EQ(copyResult, sdlResult) << where;
+                if (c.withTarget) {
+                    EXPECT_TRUE(SDL_RectEquals(&copyTarget, &sdlTarget))
+                        << where << ": rectangle " << rectText(copyTarget) << ", SDL wrote "
+                        << rectText(sdlTarget);
                 }
+                const std::vector<Uint8> actual = bytesOf(byCopy.get());
+                ASSERT_EQ(actual.size(), expected.size());
+                size_t firstDiff = 0;
+                while (firstDiff < actual.size() && actual[firstDiff] == expected[firstDiff]) {
+                    ++firstDiff;
+                }
+                EXPECT_EQ(firstDiff, actual.size())
+                    << where << ": first different byte " << firstDiff << " (pixel "
+                    << firstDiff / 4 % 1024 << ", " << firstDiff / 4 / 1024 << ")";
             }
         }
     }
@@ -184,6 +184,7 @@ TEST(CopySurface, WidensFiveBitComponentsAsSdl) {
 // Copies that SDL refuses or treats otherwise must come out as SDL's: an indexed source with a
 // colour key, and a locked target or source.
 TEST(CopySurface, LeavesSpecialCasesToSdl) {
+    const PixelLoops loops = choosePixelLoops(availableKernelLevel());
     std::mt19937 random(7);
     SurfacePtr keyed = makeIndexSurface(64, 64, random);
     SDL_SetColorKey(keyed.get(), SDL_TRUE, 3);
@@ -191,7 +192,7 @@ TEST(CopySurface, LeavesSpecialCasesToSdl) {
     SurfacePtr byCopy = ownSurface(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGB888));
     fillRandom(bySdl.get(), random);
     SDL_memcpy(byCopy->pixels, bySdl->pixels, static_cast<size_t>(bySdl->pitch) * bySdl->h);
-    EXPECT_EQ(copySurface(choosePixelLoops(availableKernelLevel()), keyed.get(), nullptr, byCopy.get(), nullptr),
+    EXPECT_EQ(copySurface(loops, keyed.get(), nullptr, byCopy.get(), nullptr),
               SDL_BlitSurface(keyed.get(), nullptr, bySdl.get(), nullptr));
     EXPECT_EQ(bytesOf(byCopy.get()), bytesOf(bySdl.get())) << "colour-keyed source";
 
@@ -199,11 +200,11 @@ TEST(CopySurface, LeavesSpecialCasesToSdl) {
     fillRandom(vram.get(), random);
     ASSERT_EQ(SDL_LockSurface(byCopy.get()), 0);
     std::vector<Uint8> lockedBefore = bytesOf(byCopy.get());
-    EXPECT_NE(copySurface(choosePixelLoops(availableKernelLevel()), vram.get(), nullptr, byCopy.get(), nullptr), 0) << "locked target";
+    EXPECT_NE(copySurface(loops, vram.get(), nullptr, byCopy.get(), nullptr), 0) << "locked target";
     EXPECT_EQ(bytesOf(byCopy.get()), lockedBefore) << "a locked target must stay untouched";
     SDL_UnlockSurface(byCopy.get());
     ASSERT_EQ(SDL_LockSurface(vram.get()), 0);
-    EXPECT_NE(copySurface(choosePixelLoops(availableKernelLevel()), vram.get(), nullptr, byCopy.get(), nullptr), 0) << "locked source";
+    EXPECT_NE(copySurface(loops, vram.get(), nullptr, byCopy.get(), nullptr), 0) << "locked source";
     EXPECT_EQ(bytesOf(byCopy.get()), lockedBefore) << "a locked source must not be copied";
     SDL_UnlockSurface(vram.get());
 }
@@ -266,11 +267,14 @@ std::vector<Uint8> sdlUnpackAndCopy(const std::vector<Uint8>& vram, const Unpack
     return bytesOf(target.get());
 }
 
-TEST(UnpackIndexedAndCopy, SameIndicesAndPixelsAsDecodingThenSdlBlit) {
+// Every kernel level this CPU runs, the portable loops included.
+class UnpackIndexedAndCopyAtLevel : public ::testing::TestWithParam<KernelLevel> {};
+
+TEST_P(UnpackIndexedAndCopyAtLevel, SameIndicesAndPixelsAsDecodingThenSdlBlit) {
     std::mt19937 random(4);
     std::vector<Uint8> vram(1024 * 512 * 2);
     for (Uint8& b : vram) b = static_cast<Uint8>(random());
-    const int best = static_cast<int>(availableKernelLevel());
+    const PixelLoops loops = choosePixelLoops(GetParam());
     for (const UnpackCase& c : kUnpackCases) {
         SurfacePtr indexed = makeIndexSurface(indicesPerWord(c.packing) * c.w, c.h, random);
         SurfacePtr garbage =
@@ -280,34 +284,32 @@ TEST(UnpackIndexedAndCopy, SameIndicesAndPixelsAsDecodingThenSdlBlit) {
         const std::vector<Uint8> expected = sdlUnpackAndCopy(
             vram, c, indexed->format->palette, garbage.get(), expectedIndices);
         EXPECT_NE(expected, bytesOf(garbage.get())) << c.name << ": SDL copied nothing";
-        for (int level = 0; level <= best; ++level) {
-            const std::string where = std::string(c.name) + ", kernel level " + std::to_string(level);
-            fillRandom(indexed.get(), random);
-            SurfacePtr target = ownSurface(
-                SDL_CreateRGBSurfaceWithFormat(0, c.targetW, c.targetH, 32, SDL_PIXELFORMAT_RGB888));
-            SDL_memcpy(target->pixels, garbage->pixels,
-                       static_cast<size_t>(garbage->pitch) * garbage->h);
-            ASSERT_TRUE(unpackIndexedAndCopy(choosePixelLoops(static_cast<KernelLevel>(level)), c.packing,
-                                             vram.data() + c.y * 2048 + c.x * 2, 2048, 2 * c.w,
-                                             c.h, indexed.get(), target.get()))
-                << where;
-            EXPECT_EQ(bytesOf(indexed.get()), expectedIndices) << where << ": indices";
-            const std::vector<Uint8> actual = bytesOf(target.get());
-            size_t firstDiff = 0;
-            while (firstDiff < actual.size() && actual[firstDiff] == expected[firstDiff]) {
-                ++firstDiff;
-            }
-            EXPECT_EQ(firstDiff, expected.size())
-                << where << ": first different byte " << firstDiff << " (pixel "
-                << firstDiff / 4 % c.targetW << ", " << firstDiff / 4 / c.targetW << ")";
+        const std::string where = c.name;
+        fillRandom(indexed.get(), random);
+        SurfacePtr target = ownSurface(
+            SDL_CreateRGBSurfaceWithFormat(0, c.targetW, c.targetH, 32, SDL_PIXELFORMAT_RGB888));
+        SDL_memcpy(target->pixels, garbage->pixels,
+                   static_cast<size_t>(garbage->pitch) * garbage->h);
+        ASSERT_TRUE(unpackIndexedAndCopy(loops, c.packing, vram.data() + c.y * 2048 + c.x * 2,
+                                         2048, 2 * c.w, c.h, indexed.get(), target.get()))
+            << where;
+        EXPECT_EQ(bytesOf(indexed.get()), expectedIndices) << where << ": indices";
+        const std::vector<Uint8> actual = bytesOf(target.get());
+        size_t firstDiff = 0;
+        while (firstDiff < actual.size() && actual[firstDiff] == expected[firstDiff]) {
+            ++firstDiff;
         }
+        EXPECT_EQ(firstDiff, expected.size())
+            << where << ": first different byte " << firstDiff << " (pixel "
+            << firstDiff / 4 % c.targetW << ", " << firstDiff / 4 / c.targetW << ")";
     }
 }
 
 // Where the blit would not be a plain whole copy to the origin, the one-pass path declines and
 // touches neither surface: the caller then decodes and copies apart.
-TEST(UnpackIndexedAndCopy, DeclinesAndWritesNothingWhereTheCopyIsNotPlainAndWhole) {
+TEST_P(UnpackIndexedAndCopyAtLevel, DeclinesAndWritesNothingWhereTheCopyIsNotPlainAndWhole) {
     std::mt19937 random(5);
+    const PixelLoops loops = choosePixelLoops(GetParam());
     std::vector<Uint8> vram(1024 * 512 * 2);
     for (Uint8& b : vram) b = static_cast<Uint8>(random());
     struct Case {
@@ -327,7 +329,6 @@ TEST(UnpackIndexedAndCopy, DeclinesAndWritesNothingWhereTheCopyIsNotPlainAndWhol
         {"an indexed surface wider than the rows", 72, 32, SDL_PIXELFORMAT_RGB888, 80, 40, {}, false},
         {"an indexed surface taller than the rows", 64, 33, SDL_PIXELFORMAT_RGB888, 80, 40, {}, false},
     };
-    const int best = static_cast<int>(availableKernelLevel());
     for (const Case& c : cases) {
         SurfacePtr indexed = makeIndexSurface(c.indexW, c.indexH, random);
         if (c.colorKey) SDL_SetColorKey(indexed.get(), SDL_TRUE, 1);
@@ -340,19 +341,20 @@ TEST(UnpackIndexedAndCopy, DeclinesAndWritesNothingWhereTheCopyIsNotPlainAndWhol
         for (IndexPacking packing : {IndexPacking::Nibbles, IndexPacking::Bytes}) {
             // 64 indices a row: 32 bytes of nibbles or 64 bytes of byte indices.
             const int sourceBytes = packing == IndexPacking::Nibbles ? 32 : 64;
-            for (int level = 0; level <= best; ++level) {
-                const std::string where = std::string(c.name) + ", " +
-                                          (packing == IndexPacking::Nibbles ? "4" : "8") +
-                                          " BPP, kernel level " + std::to_string(level);
-                EXPECT_FALSE(unpackIndexedAndCopy(choosePixelLoops(static_cast<KernelLevel>(level)), packing,
-                                                  vram.data(), 2048, sourceBytes, 32,
-                                                  indexed.get(), target.get()))
-                    << where;
-                EXPECT_EQ(bytesOf(indexed.get()), indicesBefore) << where;
-                EXPECT_EQ(bytesOf(target.get()), targetBefore) << where;
-            }
+            const std::string where = std::string(c.name) + ", " +
+                                      (packing == IndexPacking::Nibbles ? "4" : "8") + " BPP";
+            EXPECT_FALSE(unpackIndexedAndCopy(loops, packing, vram.data(), 2048, sourceBytes, 32,
+                                              indexed.get(), target.get()))
+                << where;
+            EXPECT_EQ(bytesOf(indexed.get()), indicesBefore) << where;
+            EXPECT_EQ(bytesOf(target.get()), targetBefore) << where;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelsThisCpuRuns, CopySurfaceAtLevel,
+                         ::testing::ValuesIn(levelsThisCpuRuns()), levelTestName);
+INSTANTIATE_TEST_SUITE_P(LevelsThisCpuRuns, UnpackIndexedAndCopyAtLevel,
+                         ::testing::ValuesIn(levelsThisCpuRuns()), levelTestName);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // pushed SDL events, and reference images computed from the fixture bytes alone.
 #pragma once
 
+#include "colour_model.h"
 #include "core/viewer.h"
 #include "synthetic_vram.h"
 
@@ -96,12 +97,7 @@ Image readWindow(SDL_Window* window);
 // Fails with the size, the number of differing pixels and the first few of them.
 void expectSameImage(const Image& actual, const Image& expected, const std::string& what);
 
-// Reference colours.
-Uint32 rgb(int r, int g, int b);
-// A word as 15-bit colour through SDL's blit: each 5-bit component v becomes v * 255 / 31.
-Uint32 shown15(Uint16 word);
-// A word as a CLUT colour: each 5-bit component shifted left by 3.
-Uint32 clutColor(Uint16 word);
+// Reference colours of the marks (the others come from colour_model.h).
 constexpr Uint32 kCyan = 0x00FFFF;
 constexpr Uint32 kMagenta = 0xFF00FF;
 
