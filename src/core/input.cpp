@@ -92,7 +92,8 @@ static void switchToIndexedView(ViewerState& state, ViewMode target, bool clutPa
     state.useClut = clutPalette;
     if (!recreateIndexSurface(state, target)) return;
     // The palette is read at the marker, so it has to fit the new view's CLUT first.
-    alignClutMarker(state.clutMarker, clutWidthFor(target), clutWidthFor(target));
+    const int clutWidth = clutWidthFor(target);
+    alignClutMarker(state.clutMarker, clutWidth, clutWidth);
     SDL_Surface* surface = indexSurfaceFor(state, target);
     buildPalette(state, surface);
     drawOverview(state);

@@ -1,5 +1,6 @@
-// Palette indices to XRGB pixels: the 4 and 8 BPP views' one-pass unpack (portable, SSSE3 for
-// the nibbles, AVX-512 VBMI for the bytes) and the lookup of indices already unpacked.
+// Palette indices out of VRAM and into XRGB pixels: the 4 and 8 BPP views' one-pass unpack
+// (portable, SSSE3 for the nibbles, AVX-512 VBMI for the bytes), the decoding of the indices
+// alone, and the lookup of indices already unpacked.
 #include "pixels/loop_forms.h"
 
 #include <cstring>
@@ -7,6 +8,26 @@
 #if VRAMVIEW_X86_KERNELS
 #include <immintrin.h>
 #endif
+
+void decodeIndexed4(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels, int pitch) {
+    const Uint8* start = vram + selection.y * kVramRowBytes + selection.x * 2;
+    const int rowBytes = selection.w * 2;
+    for (int r = 0; r < selection.h; ++r) {
+        const Uint8* source = start + r * kVramRowBytes;
+        Uint8* target = pixels + r * pitch;
+        for (int b = 0; b < rowBytes; ++b) {
+            target[2 * b] = source[b] & 0x0F;
+            target[2 * b + 1] = source[b] >> 4;
+        }
+    }
+}
+
+void decodeIndexed8(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels, int pitch) {
+    const Uint8* start = vram + selection.y * kVramRowBytes + selection.x * 2;
+    for (int r = 0; r < selection.h; ++r) {
+        std::memcpy(pixels + r * pitch, start + r * kVramRowBytes, selection.w * 2);
+    }
+}
 
 static void lookUpIndexRow(const Uint8* __restrict in, Uint32* __restrict out, int width,
                            const Uint32* __restrict table) {

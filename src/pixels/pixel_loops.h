@@ -67,3 +67,12 @@ enum class IndexPacking { Nibbles, Bytes };
 bool unpackIndexedAndCopy(const PixelLoops& loops, IndexPacking packing, const Uint8* source,
                           int sourcePitch, int sourceBytes, int rows, SDL_Surface* indexed,
                           SDL_Surface* target);
+
+// The indices alone, for the copies that unpackIndexedAndCopy declines. 4 BPP: each word gives
+// four pixels, b0 & 0x0F, b0 >> 4, b1 & 0x0F, b1 >> 4 (lowest bits leftmost). Writes
+// (4 * selection.w) bytes into each of selection.h rows, pitch bytes apart.
+void decodeIndexed4(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels, int pitch);
+
+// 8 BPP: each word gives two pixels, its low byte then its high byte.
+// Writes (2 * selection.w) bytes into each of selection.h rows, pitch bytes apart.
+void decodeIndexed8(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels, int pitch);

@@ -1,29 +1,8 @@
-// Mode view renderer: nibble and byte expansion of the selection, copied into the Mode viewer.
+// Mode view renderer: the indexed surfaces and the Mode viewer sized for the view, and the
+// selection unpacked into them.
 #include "present/mode_view.h"
 
 #include "pixels/pixel_loops.h"
-
-#include <cstring>
-
-void decodeIndexed4(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels, int pitch) {
-    const Uint8* start = vram + selection.y * kVramRowBytes + selection.x * 2;
-    const int rowBytes = selection.w * 2;
-    for (int r = 0; r < selection.h; ++r) {
-        const Uint8* source = start + r * kVramRowBytes;
-        Uint8* target = pixels + r * pitch;
-        for (int b = 0; b < rowBytes; ++b) {
-            target[2 * b] = source[b] & 0x0F;
-            target[2 * b + 1] = source[b] >> 4;
-        }
-    }
-}
-
-void decodeIndexed8(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels, int pitch) {
-    const Uint8* start = vram + selection.y * kVramRowBytes + selection.x * 2;
-    for (int r = 0; r < selection.h; ++r) {
-        std::memcpy(pixels + r * pitch, start + r * kVramRowBytes, selection.w * 2);
-    }
-}
 
 SDL_Point modeViewSize(ViewMode mode, const SDL_Rect& selection) {
     switch (mode) {

@@ -1,15 +1,8 @@
-// The indexed views: the selection's words expanded into one palette index per byte.
+// The Mode viewer in each view: its size, the indexed surfaces, and the rendering of the
+// indexed views.
 #pragma once
 
 #include "core/viewer_state.h"
-
-// 4 BPP: each word gives four pixels, b0 & 0x0F, b0 >> 4, b1 & 0x0F, b1 >> 4 (lowest bits leftmost).
-// Writes (4 * selection.w) bytes into each of selection.h rows, pitch bytes apart.
-void decodeIndexed4(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels, int pitch);
-
-// 8 BPP: each word gives two pixels, its low byte then its high byte.
-// Writes (2 * selection.w) bytes into each of selection.h rows, pitch bytes apart.
-void decodeIndexed8(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels, int pitch);
 
 // Size the Mode viewer has in a view: 4w x h, 2w x h, 1024 x 512 or 682 x 512.
 SDL_Point modeViewSize(ViewMode mode, const SDL_Rect& selection);
