@@ -100,8 +100,9 @@ static bool openAndLoad(ViewerState& state) {
 static bool createWindowsAndBuffers(ViewerState& state) {
     int overviewX = 0, overviewY = 0;
     SDL_GetWindowPosition(state.overviewWindow, &overviewX, &overviewY);
-    state.modeWindow = SDL_CreateWindow("Mode viewer", SDL_WINDOWPOS_UNDEFINED, overviewY + kVramHeight,
-                                        kVramWidth, kVramHeight, SDL_WINDOW_SHOWN);
+    state.modeWindow = SDL_CreateWindow("Mode viewer", SDL_WINDOWPOS_UNDEFINED,
+                                        overviewY + kVramHeight, kVramWidth, kVramHeight,
+                                        SDL_WINDOW_SHOWN);
     if (!state.modeWindow) return failRun(state, sdlReason("cannot create the Mode viewer"));
     state.modeSurface = SDL_GetWindowSurface(state.modeWindow);
     if (!state.modeSurface) {
