@@ -4,7 +4,7 @@
 # packages; the Windows build and Wine install their own), `screenshot` for tools/screenshot.sh.
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ libsdl2-dev python3)
+build_packages=(cmake ninja-build g++ libsdl2-dev zlib1g-dev python3)
 # dpkg-buildflags and dpkg-shlibdeps (dpkg-dev), and file, which CPack's DEB generator runs.
 package_packages=(dpkg-dev file)
 # What the checks of the .deb and the Windows zip run.

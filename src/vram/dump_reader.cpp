@@ -2,7 +2,9 @@
 #include "vram/dump_reader.h"
 
 #include "pixels/pixel_loops.h"
+#include "vram/gzip_inflate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -25,13 +27,51 @@ long vramOffsetOf(DumpKind kind) {
     return 0;
 }
 
+VramReadResult readVramImageFromBytes(const Uint8* bytes, size_t length, Uint8* vramBuffer) {
+    VramReadResult result = {detectDumpKind(bytes, length), 0, 0, {}};
+    const size_t offset = static_cast<size_t>(vramOffsetOf(result.kind));
+    if (length > offset) {
+        result.imageBytes = std::min(length - offset, static_cast<size_t>(kVramBytes));
+        std::memcpy(vramBuffer, bytes + offset, result.imageBytes);
+    }
+    return result;
+}
+
+// A file that starts with the gzip magic: its inflated bytes, or, when zlib refuses its header,
+// the file itself as a raw dump (what was read of it so far, then the rest).
+static VramReadResult readGzipImage(std::FILE* file, const Uint8* header, size_t headerLength,
+                                    Uint8* vramBuffer) {
+    GzipInflation gzip = inflateGzip(file, header, headerLength, kLongestDumpRead);
+    switch (gzip.outcome) {
+        case GzipOutcome::Inflated:
+            return readVramImageFromBytes(gzip.bytes.data(), gzip.bytes.size(), vramBuffer);
+        case GzipOutcome::NotGzip: break;
+        case GzipOutcome::Failed: {
+            VramReadResult failed = {DumpKind::Raw, 0, gzip.error, gzip.reason};
+            return failed;
+        }
+    }
+    const size_t image = static_cast<size_t>(kVramBytes);
+    VramReadResult result = {DumpKind::Raw, std::min(gzip.bytes.size(), image), 0, {}};
+    std::memcpy(vramBuffer, gzip.bytes.data(), result.imageBytes);
+    if (result.imageBytes == gzip.bytes.size() && result.imageBytes < image) {
+        result.imageBytes += std::fread(vramBuffer + result.imageBytes, 1,
+                                        kVramBytes - result.imageBytes, file);
+    }
+    if (std::ferror(file)) result.error = errno ? errno : EIO;
+    return result;
+}
+
 VramReadResult readVramImage(std::FILE* file, Uint8* vramBuffer) {
     Uint8 header[5] = {};
     size_t headerLength = std::fread(header, 1, sizeof header, file);
-    VramReadResult result = {detectDumpKind(header, headerLength), 0, 0};
+    VramReadResult result = {detectDumpKind(header, headerLength), 0, 0, {}};
     if (std::ferror(file)) {
         result.error = errno ? errno : EIO;
         return result;
+    }
+    if (startsWithGzipMagic(header, headerLength)) {
+        return readGzipImage(file, header, headerLength, vramBuffer);
     }
 
     if (result.kind == DumpKind::Raw) {
@@ -63,6 +103,10 @@ bool loadVramDump(ViewerState& state, std::FILE* file) {
     std::fclose(file);
     if (read.error != 0) {
         failRun(state, "cannot read '" + state.inputPath + "': " + describeErrno(read.error));
+        return false;
+    }
+    if (!read.inflateFailure.empty()) {
+        failRun(state, "cannot decompress '" + state.inputPath + "': " + read.inflateFailure);
         return false;
     }
 

@@ -1,4 +1,5 @@
-// Reading the VRAM image out of a raw dump, an ePSXe save state or a no$psx snapshot.
+// Reading the VRAM image out of a raw dump, an ePSXe save state or a no$psx snapshot, each of
+// them either as it is or gzip-compressed.
 #pragma once
 
 #include "core/viewer_state.h"
@@ -23,11 +24,20 @@ struct VramReadResult {
     DumpKind kind;
     size_t imageBytes;  // bytes of the image taken into the buffer, at most kVramBytes
     int error;          // errno of a failed read or seek, 0 when the file read cleanly
+    std::string inflateFailure = {};  // zlib's reason when a gzip stream cannot be inflated
 };
 
+// The most a dump of any kind is read to: the farthest image offset plus the image. A gzip
+// stream is inflated no further.
+constexpr size_t kLongestDumpRead = static_cast<size_t>(kNoPsxVramOffset) + kVramBytes;
+
 // Fills vramBuffer from its first byte with at most kVramBytes of the file's image; a short image
-// leaves the rest of the buffer as it was. Leaves the file open.
+// leaves the rest of the buffer as it was. A gzip file is inflated first and its bytes read by the
+// same rules. Leaves the file open.
 VramReadResult readVramImage(std::FILE* file, Uint8* vramBuffer);
+
+// The same rules over a dump held in memory: its kind, its offset, at most kVramBytes of image.
+VramReadResult readVramImageFromBytes(const Uint8* bytes, size_t length, Uint8* vramBuffer);
 
 // The system's text for an errno value, for the messages about a dump that cannot be opened or
 // read.

@@ -1,0 +1,29 @@
+// Gzip-compressed dumps (save states are often written so): inflated into memory, bounded.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+enum class GzipOutcome {
+    Inflated,  // bytes holds the inflated data, at most the limit
+    NotGzip,   // zlib refused the header: bytes holds what was read of the file, for a raw reading
+    Failed,    // a corrupt or cut-off stream (reason), or a failed read (error)
+};
+
+struct GzipInflation {
+    GzipOutcome outcome = GzipOutcome::Failed;
+    std::vector<Uint8> bytes;
+    std::string reason;  // zlib's words for a stream that cannot be inflated
+    int error = 0;       // errno of a failed read of the file
+};
+
+// True when the bytes begin with the gzip magic, 1F 8B.
+bool startsWithGzipMagic(const Uint8* bytes, size_t length);
+
+// Bytes in (`head`, then the rest of `file`), at most `limit` inflated bytes out, or zlib's reason.
+// Concatenated members are joined as zcat does; bytes after the last member are ignored.
+GzipInflation inflateGzip(std::FILE* file, const Uint8* head, size_t headLength, size_t limit);
