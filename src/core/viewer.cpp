@@ -1,6 +1,7 @@
 // The viewer's spine: owns the state from start-up to teardown and runs the event loop.
 #include "core/viewer.h"
 
+#include "core/command_line.h"
 #include "core/input.h"
 #include "core/platform.h"
 #include "pixels/pixel_loops.h"
@@ -54,7 +55,11 @@ bool chooseInputPath(ViewerState& state, int argc, char** argv) {
         state.inputPath = argv[1];
         return true;
     }
-    if (pathExists(kDefaultInputPath)) {
+    const bool haveDefault = pathExists(kDefaultInputPath);
+    const std::string notice = unusedArgumentNotice(
+        argc, argv, haveDefault ? "opening vram.bin" : "waiting for a file to be dropped");
+    if (!notice.empty()) std::fprintf(stderr, "vramview: %s\n", notice.c_str());
+    if (haveDefault) {
         state.inputPath = kDefaultInputPath;
         return true;
     }
@@ -127,6 +132,15 @@ static bool createWindowsAndBuffers(ViewerState& state) {
     return true;
 }
 
+// SDL falls back to a driver that shows nothing when no display can be reached; such a driver
+// counts only when it was asked for by name.
+static bool fellBackToNoDisplay() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((asked && *asked) || !driver) return false;
+    return SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0;
+}
+
 bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
     exitCode = 1;
     // SIGINT and SIGTERM must end the process as usual; SDL would turn them into SDL_QUIT,
@@ -134,6 +148,10 @@ bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         failRun(state, sdlReason("cannot start SDL's video subsystem"));
+        return false;
+    }
+    if (fellBackToNoDisplay()) {
+        failRun(state, "no display to show the windows on (set DISPLAY or WAYLAND_DISPLAY)");
         return false;
     }
 
@@ -232,6 +250,11 @@ void teardownViewer(ViewerState& state) {
 }
 
 int runViewer(int argc, char** argv) {
+    switch (commandLineRequest(argc, argv)) {
+        case CommandLineRequest::Help: std::fputs(usageText(), stdout); return 0;
+        case CommandLineRequest::Version: std::printf("%s\n", versionText().c_str()); return 0;
+        case CommandLineRequest::Run: break;
+    }
     ViewerState state;
     int exitCode = 0;
     if (startViewer(state, argc, argv, exitCode)) exitCode = runUntilExit(state);
