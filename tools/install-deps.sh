@@ -10,7 +10,7 @@ package_packages=(dpkg-dev file)
 # What the checks of the .deb and the Windows zip run.
 package_check_packages=(lintian desktop-file-utils man-db icoutils unzip)
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth x11-utils xdotool
-               python3 python3-xlib procps openbox)
+               python3 python3-xlib procps openbox time)
 
 case "${1:-build}" in
     build) wanted=("${build_packages[@]}") ;;

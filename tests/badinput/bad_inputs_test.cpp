@@ -6,12 +6,14 @@
 // The cases that need a reload or a drop (a file that vanishes or shrinks between loads, a
 // dropped path that cannot be opened) run in-process only, with pushed events.
 #include "core/viewer.h"
+#include "gzip_fixtures.h"
 #include "synthetic_vram.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cctype>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -25,6 +27,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -104,13 +107,15 @@ struct ProcessResult {
     bool exited = false;
     int exitCode = 0;
     int signal = 0;
+    long peakRssKiB = 0;  // the process's peak resident memory
     std::string out, err;
 };
 
 // Runs the binary with args in cwd. `whileUp` runs once the process has started, with its pid;
 // it returns when the test's own part is done (e.g. a FIFO's writer closed).
 ProcessResult runBinary(const std::vector<std::string>& args, const std::string& cwd,
-                        int graceMs, const std::function<void(pid_t)>& whileUp = nullptr) {
+                        int graceMs, const std::function<void(pid_t)>& whileUp = nullptr,
+                        const std::string& binary = VRAMVIEW_BINARY) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
     const pid_t pid = fork();
@@ -119,7 +124,7 @@ ProcessResult runBinary(const std::vector<std::string>& args, const std::string&
         dup2(err[1], 2);
         if (chdir(cwd.c_str()) != 0) _exit(126);
         std::vector<char*> argv;
-        std::string program = VRAMVIEW_BINARY;
+        std::string program = binary;
         argv.push_back(&program[0]);
         std::vector<std::string> copies = args;
         for (std::string& arg : copies) argv.push_back(&arg[0]);
@@ -139,6 +144,8 @@ ProcessResult runBinary(const std::vector<std::string>& args, const std::string&
     };
     bool terminated = false;
     int status = 0;
+    rusage usage;
+    std::memset(&usage, 0, sizeof usage);
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     for (;;) {
         if (poll(fds, 2, 20) > 0) {
@@ -150,7 +157,7 @@ ProcessResult runBinary(const std::vector<std::string>& args, const std::string&
                 else fds[k].fd = -1;
             }
         }
-        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        if (wait4(pid, &status, WNOHANG, &usage) == pid) break;
         if (!terminated && elapsedMs() > graceMs) {
             result.upAfterGrace = true;
             kill(pid, SIGTERM);
@@ -170,6 +177,7 @@ ProcessResult runBinary(const std::vector<std::string>& args, const std::string&
     result.exited = WIFEXITED(status);
     result.exitCode = result.exited ? WEXITSTATUS(status) : 0;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    result.peakRssKiB = usage.ru_maxrss;
     return result;
 }
 
@@ -182,6 +190,14 @@ void expectRunsSilently(const ProcessResult& r) {
     EXPECT_EQ(r.signal, SIGTERM) << "not ended by the SIGTERM";
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
+}
+
+// Taken and running, after one line about an argument it does not use.
+void expectRunsAfterNotice(const ProcessResult& r, const std::string& line) {
+    EXPECT_TRUE(r.upAfterGrace) << "ended on its own: exit " << r.exitCode << ", stderr: " << r.err;
+    EXPECT_EQ(r.signal, SIGTERM) << "not ended by the SIGTERM";
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "vramview: " + line + "\n");
 }
 
 void expectFailsWith(const ProcessResult& r, const std::string& line) {
@@ -419,12 +435,14 @@ TEST_F(BadInput, DirectoryExitsWithOneLine) {
 
 // No such file and no "vram.bin": the viewer waits for a drop, which offscreen cannot deliver.
 TEST_F(BadInput, MissingFileWithoutDefaultWaitsForADrop) {
-    expectRunsSilently(runBinary({path("missing.bin")}, dir, kGraceMs));
+    expectRunsAfterNotice(runBinary({path("missing.bin")}, dir, kGraceMs),
+                          "'" + path("missing.bin") + "' does not exist; waiting for a file to be dropped");
 }
 
 TEST_F(BadInput, MissingFileFallsBackToTheDefault) {
     write(path("vram.bin"), cut(demo, 4096));
-    expectRunsSilently(runBinary({path("missing.bin")}, dir, kGraceMs));
+    expectRunsAfterNotice(runBinary({path("missing.bin")}, dir, kGraceMs),
+                          "'" + path("missing.bin") + "' does not exist; opening vram.bin");
     int exitCode = -2;
     ASSERT_TRUE(startInProcess(state, {path("missing.bin")}, exitCode)) << state.failure;
     EXPECT_EQ(state.inputPath, "vram.bin");
@@ -488,7 +506,8 @@ TEST_F(BadInput, PathPastPathMaxAsArgumentFallsBackToTheDefault) {
     EXPECT_EQ(found, -1);
     EXPECT_EQ(error, ENAMETOOLONG);
     write(path("vram.bin"), cut(demo, 2048));
-    expectRunsSilently(runBinary({file}, dir, kGraceMs));
+    expectRunsAfterNotice(runBinary({file}, dir, kGraceMs),
+                          "'" + file + "' does not exist; opening vram.bin");
     int exitCode = -2;
     ASSERT_TRUE(startInProcess(state, {file}, exitCode)) << state.failure;
     EXPECT_EQ(state.inputPath, "vram.bin");
@@ -695,6 +714,510 @@ TEST_P(ShrinkingFile, ReplacesOnlyTheBeginning) {
 
 INSTANTIATE_TEST_SUITE_P(Reloads, ShrinkingFile, ::testing::ValuesIn(kShrinkCases),
                          [](const ::testing::TestParamInfo<ShrinkCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// Gzip-compressed dumps: inflated, then read as the same file uncompressed would be.
+
+struct GzipCase {
+    const char* name;
+    // The file's bytes and what they stand for uncompressed (the same bytes when zlib must not
+    // take the file as gzip, so that it is read raw).
+    std::function<std::vector<Uint8>(const std::vector<Uint8>& demo)> file;
+    std::function<std::vector<Uint8>(const std::vector<Uint8>& demo)> uncompressed;
+};
+
+std::vector<Uint8> gzipped(const std::vector<Uint8>& bytes) { return gzipBytes(bytes); }
+
+std::vector<Uint8> withByte(std::vector<Uint8> bytes, size_t at, Uint8 value) {
+    bytes[at] = value;
+    return bytes;
+}
+
+constexpr Uint64 kBombZeros = 8ULL << 30;
+
+const GzipCase kGzipCases[] = {
+    {"raw_dump", [](const std::vector<Uint8>& d) { return gzipped(d); },
+     [](const std::vector<Uint8>& d) { return d; }},
+    {"epsxe_save_state", [](const std::vector<Uint8>&) { return gzipped(wrapAsEpsxe(makeNoiseVram(21))); },
+     [](const std::vector<Uint8>&) { return wrapAsEpsxe(makeNoiseVram(21)); }},
+    {"nopsx_snapshot", [](const std::vector<Uint8>&) { return gzipped(wrapAsNoPsx(makeNoiseVram(22))); },
+     [](const std::vector<Uint8>&) { return wrapAsNoPsx(makeNoiseVram(22)); }},
+    {"with_a_file_name_in_its_header",
+     [](const std::vector<Uint8>& d) { return gzipBytes(d, "SLUS_123.45.000"); },
+     [](const std::vector<Uint8>& d) { return d; }},
+    {"short_raw_dump", [](const std::vector<Uint8>& d) { return gzipped(cut(d, 2048 * 3 + 5)); },
+     [](const std::vector<Uint8>& d) { return cut(d, 2048 * 3 + 5); }},
+    {"epsxe_cut_inside_its_image",
+     [](const std::vector<Uint8>& d) { return gzipped(cut(wrapAsEpsxe(d), kEpsxeOffset + 5001)); },
+     [](const std::vector<Uint8>& d) { return cut(wrapAsEpsxe(d), kEpsxeOffset + 5001); }},
+    {"magic_alone", [](const std::vector<Uint8>&) { return gzipped(bytesOf("NO$PS")); },
+     [](const std::vector<Uint8>&) { return bytesOf("NO$PS"); }},
+    {"empty_member", [](const std::vector<Uint8>&) { return gzipped({}); },
+     [](const std::vector<Uint8>&) { return std::vector<Uint8>(); }},
+    {"two_members_joined",
+     [](const std::vector<Uint8>& d) {
+         return join(gzipped(cut(d, 300000)),
+                     gzipped(std::vector<Uint8>(d.begin() + 300000, d.end())));
+     },
+     [](const std::vector<Uint8>& d) { return d; }},
+    {"trailing_bytes_after_the_member",
+     [](const std::vector<Uint8>& d) { return join(gzipped(cut(d, 70000)), bytesOf("junk")); },
+     [](const std::vector<Uint8>& d) { return cut(d, 70000); }},
+    {"bomb_of_8_gib_of_zeros", [](const std::vector<Uint8>&) { return gzipZeroBomb({}, kBombZeros); },
+     [](const std::vector<Uint8>&) { return std::vector<Uint8>(kImageBytes, 0); }},
+    // The image comes before the zeros: a bound short of the image's end would show it cut.
+    {"nopsx_snapshot_then_8_gib_of_zeros",
+     [](const std::vector<Uint8>&) { return gzipZeroBomb(wrapAsNoPsx(makeNoiseVram(23)), kBombZeros); },
+     [](const std::vector<Uint8>&) { return wrapAsNoPsx(makeNoiseVram(23)); }},
+    // Raw dumps that begin with the magic but carry no header zlib takes.
+    {"raw_with_the_magic_and_another_method",
+     [](const std::vector<Uint8>& d) { return withByte(withByte(withByte(d, 0, 0x1F), 1, 0x8B), 2, 7); },
+     [](const std::vector<Uint8>& d) { return withByte(withByte(withByte(d, 0, 0x1F), 1, 0x8B), 2, 7); }},
+    {"raw_with_the_magic_and_reserved_flags",
+     [](const std::vector<Uint8>& d) { return withByte(cut(gzipped(d), 70000), 3, 0xE0); },
+     [](const std::vector<Uint8>& d) { return withByte(cut(gzipped(d), 70000), 3, 0xE0); }},
+    {"raw_of_the_magic_alone", [](const std::vector<Uint8>&) { return bytesOf("\x1F\x8B"); },
+     [](const std::vector<Uint8>&) { return bytesOf("\x1F\x8B"); }},
+    {"raw_ending_inside_a_gzip_header",
+     [](const std::vector<Uint8>& d) { return cut(gzipped(d), 9); },
+     [](const std::vector<Uint8>& d) { return cut(gzipped(d), 9); }},
+};
+
+void PrintTo(const GzipCase& c, std::ostream* os) { *os << c.name; }
+
+class GzipInput : public BadInput, public ::testing::WithParamInterface<GzipCase> {};
+
+TEST_P(GzipInput, ShowsTheSameImageAsTheFileUncompressed) {
+    const std::vector<Uint8> file = GetParam().file(demo);
+    write(path("state.000"), file);
+    expectTaken(path("state.000"), firstImageFrom(GetParam().uncompressed(demo)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gzip, GzipInput, ::testing::ValuesIn(kGzipCases),
+                         [](const ::testing::TestParamInfo<GzipCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct BrokenGzipCase {
+    const char* name;
+    std::function<std::vector<Uint8>(const std::vector<Uint8>& demo)> file;
+    const char* reason;  // zlib's
+};
+
+// The gzip trailer: the CRC-32 of the data, then its length, both little-endian.
+std::vector<Uint8> withTrailerByteFlipped(const std::vector<Uint8>& gz, size_t fromEnd) {
+    return withByte(gz, gz.size() - fromEnd, static_cast<Uint8>(gz[gz.size() - fromEnd] ^ 0x01));
+}
+
+const BrokenGzipCase kBrokenGzipCases[] = {
+    {"cut_inside_its_data", [](const std::vector<Uint8>& d) { return cut(gzipped(d), 20000); },
+     "unexpected end of file"},
+    {"cut_inside_its_trailer",
+     [](const std::vector<Uint8>& d) {
+         const std::vector<Uint8> gz = gzipped(d);
+         return cut(gz, gz.size() - 3);
+     },
+     "unexpected end of file"},
+    {"cut_after_its_header", [](const std::vector<Uint8>& d) { return cut(gzipped(d), 10); },
+     "unexpected end of file"},
+    // BFINAL and BTYPE are the first bits after the 10-byte header; type 3 does not exist.
+    {"reserved_block_type",
+     [](const std::vector<Uint8>& d) {
+         const std::vector<Uint8> gz = gzipped(d);
+         return withByte(gz, 10, static_cast<Uint8>(gz[10] | 0x06));
+     },
+     "invalid block type"},
+    {"wrong_crc", [](const std::vector<Uint8>& d) { return withTrailerByteFlipped(gzipped(d), 8); },
+     "incorrect data check"},
+    {"wrong_length",
+     [](const std::vector<Uint8>& d) { return withTrailerByteFlipped(gzipped(d), 1); },
+     "incorrect length check"},
+    {"second_member_with_another_method",
+     [](const std::vector<Uint8>& d) {
+         return join(gzipped(cut(d, 4096)), withByte(gzipped(cut(d, 4096)), 2, 7));
+     },
+     "unknown compression method"},
+};
+
+void PrintTo(const BrokenGzipCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenGzip : public BadInput, public ::testing::WithParamInterface<BrokenGzipCase> {};
+
+TEST_P(BrokenGzip, ExitsWithOneLineAndZlibsReason) {
+    write(path("state.000"), GetParam().file(demo));
+    expectRefused(path("state.000"),
+                  "cannot decompress '" + path("state.000") + "': " + GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gzip, BrokenGzip, ::testing::ValuesIn(kBrokenGzipCases),
+                         [](const ::testing::TestParamInfo<BrokenGzipCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Peak resident memory of the viewer on `file` in KiB, as time(1) sees it from outside (a child
+// forked from this test would carry the test's own memory in its figure), and whether the viewer
+// took the file (it was still running when the grace time ran out and SIGTERM ended it).
+struct PeakMemory {
+    long kib = 0;
+    bool taken = false;
+    std::string err;
+};
+
+PeakMemory peakMemoryOfViewerOn(const std::string& file, const std::string& dir) {
+    const std::string report = dir + "/peak-memory.txt";
+    PeakMemory peak;
+    auto endViewerAfterGrace = [&](pid_t time) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGraceMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (hasEnded(time)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const std::string self = std::to_string(time);
+        std::FILE* children = std::fopen(("/proc/" + self + "/task/" + self + "/children").c_str(), "r");
+        long viewer = 0;
+        if (children) {
+            if (std::fscanf(children, "%ld", &viewer) != 1) viewer = 0;
+            std::fclose(children);
+        }
+        if (viewer > 0 && kill(static_cast<pid_t>(viewer), SIGTERM) == 0) peak.taken = true;
+    };
+    const ProcessResult r = runBinary({"-f", "%M", "-o", report, VRAMVIEW_BINARY, file}, dir,
+                                      kGraceMs + 20000, endViewerAfterGrace, "/usr/bin/time");
+    peak.err = r.err;
+    // The figure is the report's last line (after "Command terminated by signal 15", if so).
+    std::FILE* text = std::fopen(report.c_str(), "r");
+    char line[256];
+    while (text && std::fgets(line, sizeof line, text)) {
+        if (std::isdigit(static_cast<unsigned char>(line[0]))) peak.kib = std::atol(line);
+    }
+    if (text) std::fclose(text);
+    unlink(report.c_str());
+    return peak;
+}
+
+// What a gzip file may cost beyond a raw load of the same dump is the inflated bytes, at most a
+// no$psx snapshot's reach, and a little for zlib: never what the stream would inflate to.
+TEST_F(BadInput, GzipFilesCostAtMostTheirInflatedReachInMemory) {
+    write(path("raw.bin"), demo);
+    const PeakMemory raw = peakMemoryOfViewerOn(path("raw.bin"), dir);
+    ASSERT_TRUE(raw.taken) << raw.err;
+    ASSERT_GT(raw.kib, 0);
+    const long allowanceKiB = static_cast<long>((kNoPsxOffset + kImageBytes) / 1024) + 1024;
+    const struct {
+        const char* name;
+        std::function<std::vector<Uint8>()> file;
+        bool taken;
+    } cases[] = {
+        {"raw dump", [&] { return gzipped(demo); }, true},
+        {"zero bomb", [] { return gzipZeroBomb({}, kBombZeros); }, true},
+        {"no$psx snapshot then a zero bomb",
+         [&] { return gzipZeroBomb(wrapAsNoPsx(demo), kBombZeros); }, true},
+        {"empty member", [] { return gzipped({}); }, true},
+        {"cut short", [&] { return cut(gzipped(wrapAsNoPsx(demo)), 200000); }, false},
+        {"wrong crc", [&] { return withTrailerByteFlipped(gzipped(demo), 8); }, false},
+    };
+    for (const auto& c : cases) {
+        write(path("state.000"), c.file());
+        const PeakMemory peak = peakMemoryOfViewerOn(path("state.000"), dir);
+        EXPECT_EQ(peak.taken, c.taken) << c.name << ": " << peak.err;
+        EXPECT_GT(peak.kib, 0) << c.name;
+        EXPECT_LE(peak.kib, raw.kib + allowanceKiB)
+            << c.name << ": " << peak.kib << " KiB, raw load " << raw.kib << " KiB";
+    }
+}
+
+// A reload reads the file as it is then: compressed or not, another kind, or broken.
+struct GzipReloadCase {
+    const char* name;
+    std::function<std::vector<Uint8>()> next;      // what the compressed demo dump becomes
+    std::function<std::vector<Uint8>()> expected;  // the uncompressed bytes it stands for
+    const char* reason;                            // null when the reload succeeds
+};
+
+const GzipReloadCase kGzipReloadCases[] = {
+    {"another_gzip_state", [] { return gzipped(wrapAsEpsxe(makeNoiseVram(31))); },
+     [] { return wrapAsEpsxe(makeNoiseVram(31)); }, nullptr},
+    {"a_shorter_gzip_dump", [] { return gzipped(cut(makeNoiseVram(32), 4097)); },
+     [] { return cut(makeNoiseVram(32), 4097); }, nullptr},
+    {"the_same_uncompressed", [] { return makeNoiseVram(33); }, [] { return makeNoiseVram(33); },
+     nullptr},
+    {"a_gzip_stream_cut_short", [] { return cut(gzipped(makeNoiseVram(34)), 5000); }, nullptr,
+     "unexpected end of file"},
+};
+
+void PrintTo(const GzipReloadCase& c, std::ostream* os) { *os << c.name; }
+
+class GzipReload : public BadInput, public ::testing::WithParamInterface<GzipReloadCase> {};
+
+TEST_P(GzipReload, ReadsTheFileAsItIsNow) {
+    const std::string file = path("state.000");
+    write(file, gzipped(demo));
+    int exitCode = -2;
+    ASSERT_TRUE(startInProcess(state, {file}, exitCode)) << state.failure;
+    expectLoaded(state, demo);
+    write(file, GetParam().next());
+    if (GetParam().reason) {
+        EXPECT_EQ(reloadThenQuit(state), 1);
+        EXPECT_EQ(state.failure, "cannot decompress '" + file + "': " + GetParam().reason);
+        return;
+    }
+    EXPECT_EQ(reloadThenQuit(state), 0) << state.failure;
+    expectLoaded(state, imageFrom(GetParam().expected(), demo));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gzip, GzipReload, ::testing::ValuesIn(kGzipReloadCases),
+                         [](const ::testing::TestParamInfo<GzipReloadCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// No display: SDL falls back to its offscreen driver, which shows nothing anywhere.
+
+// Sets or unsets environment variables for one scope (this process and the children it starts).
+class EnvironmentOverride {
+public:
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved.push_back({name, old ? old : "", old != nullptr});
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~EnvironmentOverride() {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+            if (it->present) setenv(it->name.c_str(), it->value.c_str(), 1);
+            else unsetenv(it->name.c_str());
+        }
+    }
+
+private:
+    struct Saved {
+        std::string name, value;
+        bool present;
+    };
+    std::vector<Saved> saved;
+};
+
+// An X display number with no server: neither a socket file nor an abstract socket for it.
+std::string displayWithoutAServer() {
+    std::string sockets;
+    if (std::FILE* file = std::fopen("/proc/net/unix", "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) sockets.append(buffer, n);
+        std::fclose(file);
+    }
+    for (int number = 60000 + getpid() % 4000;; ++number) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (access(socket.c_str(), F_OK) != 0 && sockets.find(socket + "\n") == std::string::npos)
+            return ":" + std::to_string(number);
+    }
+}
+
+struct NoDisplayCase {
+    const char* name;
+    std::function<std::string()> display;  // DISPLAY's value; empty to unset it
+    const char* videoDriver;                 // SDL_VIDEODRIVER's value; null to unset it
+};
+
+const NoDisplayCase kNoDisplayCases[] = {
+    {"display_unset", [] { return std::string(); }, nullptr},
+    {"display_without_a_server", displayWithoutAServer, nullptr},
+    {"video_driver_empty", [] { return std::string(); }, ""},
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class NoDisplay : public BadInput, public ::testing::WithParamInterface<NoDisplayCase> {};
+
+TEST_P(NoDisplay, ExitsWithOneLine) {
+    write(path("dump.bin"), demo);
+    EnvironmentOverride environment;
+    const std::string display = GetParam().display();
+    environment.set("DISPLAY", display.empty() ? nullptr : display.c_str());
+    environment.set("WAYLAND_DISPLAY", nullptr);
+    // An empty runtime directory: no Wayland compositor's socket there either.
+    environment.set("XDG_RUNTIME_DIR", dir.c_str());
+    environment.set("SDL_VIDEODRIVER", GetParam().videoDriver);
+    expectRefused(path("dump.bin"),
+                  "no display to show the windows on (set DISPLAY or WAYLAND_DISPLAY)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, NoDisplay, ::testing::ValuesIn(kNoDisplayCases),
+                         [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// Arguments the viewer does not use: one line, then the choice as before (vram.bin, else a drop).
+
+struct UnusedArgumentCase {
+    const char* name;
+    std::vector<std::string> args;  // "dump.bin" exists, nothing else unless vram.bin is made
+    bool defaultFile;
+    const char* line;
+};
+
+const UnusedArgumentCase kUnusedArgumentCases[] = {
+    {"missing_file_then_the_default", {"typo.bin"}, true, "'typo.bin' does not exist; opening vram.bin"},
+    {"missing_file_then_a_drop", {"typo.bin"}, false,
+     "'typo.bin' does not exist; waiting for a file to be dropped"},
+    {"empty_argument", {""}, true, "'' does not exist; opening vram.bin"},
+    {"two_arguments_the_first_a_dump", {"dump.bin", "dump.bin"}, true,
+     "2 arguments given, but only a single path is taken; opening vram.bin"},
+    {"three_arguments", {"dump.bin", "a", "b"}, false,
+     "3 arguments given, but only a single path is taken; waiting for a file to be dropped"},
+    {"help_and_another_argument", {"--help", "dump.bin"}, true,
+     "2 arguments given, but only a single path is taken; opening vram.bin"},
+};
+
+void PrintTo(const UnusedArgumentCase& c, std::ostream* os) { *os << c.name; }
+
+class UnusedArgument : public BadInput, public ::testing::WithParamInterface<UnusedArgumentCase> {};
+
+TEST_P(UnusedArgument, SaysSoInOneLineAndGoesOn) {
+    const UnusedArgumentCase& c = GetParam();
+    write(path("dump.bin"), makeNoiseVram(41));
+    if (c.defaultFile) write(path("vram.bin"), makeNoiseVram(42));
+    expectRunsAfterNotice(runBinary(c.args, dir, kGraceMs), c.line);
+    if (!c.defaultFile) return;  // the drop wait cannot end here; the process above was in it
+    int exitCode = -2;
+    StderrCapture capture = beginStderrCapture(dir);
+    const bool started = startInProcess(state, c.args, exitCode);
+    EXPECT_EQ(endStderrCapture(capture), "vramview: " + std::string(c.line) + "\n");
+    ASSERT_TRUE(started) << state.failure;
+    EXPECT_EQ(state.inputPath, "vram.bin");
+    expectLoaded(state, makeNoiseVram(42));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, UnusedArgument, ::testing::ValuesIn(kUnusedArgumentCases),
+                         [](const ::testing::TestParamInfo<UnusedArgumentCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// --help, -h and --version: answered before SDL starts (so with no display too), unless a file
+// of that name exists, which is then opened like any other.
+
+struct InfoOptionCase {
+    const char* option;
+    bool usage;  // the usage text, else the version
+};
+
+const InfoOptionCase kInfoOptionCases[] = {{"--help", true}, {"-h", true}, {"--version", false}};
+
+void PrintTo(const InfoOptionCase& c, std::ostream* os) { *os << c.option; }
+
+class InfoOption : public BadInput, public ::testing::WithParamInterface<InfoOptionCase> {};
+
+TEST_P(InfoOption, PrintsAndExitsWithZeroBeforeSdlStarts) {
+    EnvironmentOverride environment;
+    environment.set("DISPLAY", nullptr);
+    environment.set("SDL_VIDEODRIVER", "no-such-video-driver");
+    const ProcessResult r = runBinary({GetParam().option}, dir, kGraceMs);
+    EXPECT_FALSE(r.upAfterGrace);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    if (!GetParam().usage) {
+        EXPECT_EQ(r.out, std::string("vramview ") + VRAMVIEW_VERSION + "\n");
+        return;
+    }
+    EXPECT_EQ(r.out.rfind("usage: vramview [DUMP]\n", 0), 0u) << r.out;
+    // The input rule, the file kinds (gzip among them), the keys and the exit codes.
+    for (const char* topic : {"vram.bin", "ePSXe", "NO$PS", "gzip", "Shift + W A S D", "Enter",
+                              "Escape", "Exit codes", "255"}) {
+        EXPECT_NE(r.out.find(topic), std::string::npos) << "no '" << topic << "' in:\n" << r.out;
+    }
+}
+
+TEST_P(InfoOption, AFileOfThatNameIsOpened) {
+    write(path(GetParam().option), cut(demo, 8192));
+    expectTaken(GetParam().option, firstImageFrom(cut(demo, 8192)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, InfoOption, ::testing::ValuesIn(kInfoOptionCases),
+                         [](const ::testing::TestParamInfo<InfoOptionCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.option; *c; ++c)
+                                 if (*c != '-') name += *c;
+                             return name;
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// make_demo_dump's command line: a usage text, and no file written for what it does not know.
+
+struct DemoDumpCommandCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* written;  // the file that holds the demonstration dump afterwards, if any
+    const char* kind;     // "raw", "epsxe" or "nopsx"
+    const char* err;      // the first line on standard error, if any
+};
+
+const DemoDumpCommandCase kDemoDumpCommandCases[] = {
+    {"help", {"--help"}, 0, nullptr, nullptr, nullptr},
+    {"h", {"-h"}, 0, nullptr, nullptr, nullptr},
+    {"help_after_an_output", {"out.bin", "--help"}, 0, nullptr, nullptr, nullptr},
+    {"unknown_option", {"out.bin", "--gzip"}, 2, nullptr, nullptr,
+     "make_demo_dump: unknown option '--gzip'"},
+    {"unknown_option_first", {"--raw", "out.bin"}, 2, nullptr, nullptr,
+     "make_demo_dump: unknown option '--raw'"},
+    {"no_output", {}, 2, nullptr, nullptr, "make_demo_dump: give one OUTPUT"},
+    {"two_outputs", {"a.bin", "b.bin"}, 2, nullptr, nullptr, "make_demo_dump: give one OUTPUT"},
+    {"two_kinds", {"out.bin", "--epsxe", "--nopsx"}, 2, nullptr, nullptr,
+     "make_demo_dump: give one kind at most"},
+    {"raw", {"out.bin"}, 0, "out.bin", "raw", nullptr},
+    {"epsxe_after_the_output", {"out.bin", "--epsxe"}, 0, "out.bin", "epsxe", nullptr},
+    {"nopsx_before_the_output", {"--nopsx", "out.bin"}, 0, "out.bin", "nopsx", nullptr},
+    {"an_output_named_like_an_option", {"--", "--help"}, 0, "--help", "raw", nullptr},
+};
+
+void PrintTo(const DemoDumpCommandCase& c, std::ostream* os) { *os << c.name; }
+
+class DemoDumpCommand : public BadInput,
+                        public ::testing::WithParamInterface<DemoDumpCommandCase> {};
+
+TEST_P(DemoDumpCommand, WritesOnlyWhatItWasAskedFor) {
+    const DemoDumpCommandCase& c = GetParam();
+    const ProcessResult r = runBinary(c.args, dir, 20000, nullptr, MAKE_DEMO_DUMP_BINARY);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    const bool usage = c.exitCode == 0 && !c.written;
+    EXPECT_EQ(r.out.rfind("usage: make_demo_dump", 0) == 0, usage) << r.out;
+    if (c.err) EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
+    else EXPECT_EQ(r.err, "");
+
+    // Nothing in the directory but what was asked for.
+    std::vector<std::string> entries;
+    DIR* listing = opendir(dir.c_str());
+    ASSERT_NE(listing, nullptr);
+    while (dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") entries.push_back(name);
+    }
+    closedir(listing);
+    if (!c.written) {
+        EXPECT_TRUE(entries.empty()) << "wrote " << entries.front();
+        return;
+    }
+    ASSERT_EQ(entries, std::vector<std::string>{c.written});
+    const std::string kind = c.kind;
+    const std::vector<Uint8> expected = kind == "epsxe"   ? wrapAsEpsxe(demo)
+                                        : kind == "nopsx" ? wrapAsNoPsx(demo)
+                                                          : demo;
+    std::FILE* file = std::fopen(path(c.written).c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<Uint8> bytes(expected.size() + 1);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    EXPECT_TRUE(bytes == expected) << "the file is not the demonstration dump as " << kind;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, DemoDumpCommand, ::testing::ValuesIn(kDemoDumpCommandCases),
+                         [](const ::testing::TestParamInfo<DemoDumpCommandCase>& info) {
                              return std::string(info.param.name);
                          });
 

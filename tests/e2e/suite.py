@@ -236,12 +236,15 @@ def run_steps(viewer, vram, state, steps):
     return state
 
 
-def check_clean_exit(viewer, code=0):
+def check_clean_exit(viewer, code=0, notice=None):
+    """notice: the line about an unused argument that the viewer writes before it goes on."""
     got = viewer.wait_exit()
     check(got == code, "exit status %d, expected %d; stderr: %r" % (got, code, viewer.stderr()))
     check(viewer.stdout() == "", "stdout not empty: %r" % viewer.stdout())
     if code == 0:
-        check(viewer.stderr() == "", "stderr not empty on exit 0: %r" % viewer.stderr())
+        expected = "" if notice is None else "vramview: %s\n" % notice
+        check(viewer.stderr() == expected,
+              "stderr on exit 0: %r, expected %r" % (viewer.stderr(), expected))
     else:
         err = viewer.stderr()
         check(re.fullmatch(r"vramview: [^\n]+\n", err) is not None,
@@ -296,13 +299,15 @@ def input_choice_without_a_usable_argument(ctx):
     demo = demo_dumps(ctx.build, os.path.dirname(ctx.dir))
     a_path = write(ctx.path("a.bin"), a)
     cases = [
-        ("no argument", [], b),
-        ("an argument naming nothing", [ctx.path("missing.bin")], b),
-        ("two arguments, the first a dump", [a_path, a_path], b),
-        ("an ePSXe save state", [demo["epsxe"]], demo["image"]),
-        ("a no$psx snapshot", [demo["nopsx"]], demo["image"]),
+        ("no argument", [], b, None),
+        ("an argument naming nothing", [ctx.path("missing.bin")], b,
+         "'%s' does not exist; opening vram.bin" % ctx.path("missing.bin")),
+        ("two arguments, the first a dump", [a_path, a_path], b,
+         "2 arguments given, but only a single path is taken; opening vram.bin"),
+        ("an ePSXe save state", [demo["epsxe"]], demo["image"], None),
+        ("a no$psx snapshot", [demo["nopsx"]], demo["image"], None),
     ]
-    for label, args, shown in cases:
+    for label, args, shown, notice in cases:
         cwd = ctx.subdir("cwd-" + str(len(ctx.viewers)))
         write(os.path.join(cwd, "vram.bin"), b)
         viewer = ctx.start(args, cwd)
@@ -313,7 +318,7 @@ def input_choice_without_a_usable_argument(ctx):
             viewer.wait_picture(viewer.mode, ref.colour15(shown), "Mode viewer")
             ctx.server.focus(viewer.overview)
             ctx.server.tap("Escape")
-            check_clean_exit(viewer)
+            check_clean_exit(viewer, notice=notice)
         except Failure as e:
             raise Failure("%s: %s" % (label, e))
 

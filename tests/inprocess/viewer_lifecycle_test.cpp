@@ -246,6 +246,7 @@ struct ExitCase {
     int exitCode;
     bool reportsALine;                // one "vramview: ..." line on stderr, else nothing at all
     std::vector<std::string> inLine;  // texts the line holds; "<dir>", "<gone>" stand for paths
+    const char* notice = nullptr;     // the line about unused arguments that comes first, if any
 };
 
 void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
@@ -284,9 +285,14 @@ TEST_P(ExitCodeTest, RunEndsWithItsCodeAndAtMostOneLine) {
     for (const std::string& name : c.queued) pushEvent(queuedEvent(name));
     ::testing::internal::CaptureStderr();
     const int code = runViewer(static_cast<int>(words.size()), argv.data());
-    const std::string errors = ::testing::internal::GetCapturedStderr();
+    std::string errors = ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(code, c.exitCode);
+    if (c.notice) {
+        const std::string notice = "vramview: " + std::string(c.notice) + "\n";
+        EXPECT_EQ(errors.rfind(notice, 0), 0u) << errors;
+        if (errors.rfind(notice, 0) == 0) errors.erase(0, notice.size());
+    }
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "SDL is still running";
     if (!c.reportsALine) {
         EXPECT_EQ(errors, "");
@@ -328,7 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"quit", "escape"},
                  -1,
                  true,
-                 {}},
+                 {},
+                 "2 arguments given, but only a single path is taken; waiting for a file to be "
+                 "dropped"},
         ExitCase{"dropped_file_missing",
                  {},
                  DefaultFile::None,
