@@ -6,8 +6,9 @@
 # SDL2 is built for the target from Debian's own source package of the SDL2 version installed
 # here (libsdl2-dev), fetched with `apt-get source` from the archive apt already uses, and
 # installed as static libraries into BUILD_DIR/sdl2-prefix. That prefix is the cache: while it
-# holds the same SDL2 version, later runs skip everything about SDL. The result is a single
-# BUILD_DIR/vramview.exe with SDL, the GCC runtime and the C++ library linked in, and
+# holds the same SDL2 version, later runs skip everything about SDL. zlib is built the same way
+# from the source of the installed zlib1g-dev, into BUILD_DIR/zlib-prefix. The result is a single
+# BUILD_DIR/vramview.exe with SDL, zlib, the GCC runtime and the C++ library linked in, and
 # BUILD_DIR/vramview-VERSION-windows-x86_64.zip with it, the README and the licence. CMAKE_ARGS go
 # to the viewer's configure step (e.g. -DCMAKE_CXX_FLAGS=-Werror).
 set -euo pipefail
@@ -59,7 +60,8 @@ logged() {
 
 # True when apt knows the source package at exactly this version.
 source_known() {
-    apt-cache showsrc "$1" 2>/dev/null | grep -qx "Version: $2"
+    # grep reads all of it (no -q): apt-cache killed by a closed pipe would fail the pipeline.
+    apt-cache showsrc "$1" 2>/dev/null | grep -x "Version: $2" >/dev/null
 }
 
 # Adds source entries for the same archives and suites as the binary ones, in a file of its own.
@@ -134,8 +136,43 @@ package_zip() {
     done
 }
 
-# libsdl2-dev names the SDL2 version to build; the compilers and apt-get source do the rest.
-install_missing g++-mingw-w64-x86-64 dpkg-dev cmake ninja-build libsdl2-dev
+# zlib's library sources compiled straight into a static libz.a: Debian's source has no Windows
+# makefile, and its CMake build would hand the viewer the DLL's import library.
+build_zlib() {
+    local work=$build_dir/zlib-work
+    local log=$work/build.log
+    local start=$SECONDS
+    local source
+    rm -rf "$work" "$zlib_prefix" "$zlib_prefix.partial"
+    mkdir -p "$work/src" "$work/obj" "$zlib_prefix.partial/include" "$zlib_prefix.partial/lib"
+    source_known "$zlib_package" "$zlib_version" || add_source_entries
+    if ! source_known "$zlib_package" "$zlib_version"; then
+        echo "build-windows: apt has no source for $zlib_package $zlib_version" >&2
+        return 1
+    fi
+    (cd "$work/src" && logged "$log" apt-get source --only-source "$zlib_package=$zlib_version")
+    source=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "$zlib_package-*" | head -n 1)
+    if [ -z "$source" ] || [ ! -f "$source/zlib.h" ]; then
+        echo "build-windows: no unpacked zlib source in $work/src" >&2
+        return 1
+    fi
+    echo "Building zlib $zlib_version for Windows (log: $log)"
+    local name
+    for name in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
+                inflate inftrees trees uncompr zutil; do
+        logged "$log" x86_64-w64-mingw32-gcc -O2 -c "$source/$name.c" -o "$work/obj/$name.o"
+    done
+    logged "$log" x86_64-w64-mingw32-ar rcs "$zlib_prefix.partial/lib/libz.a" "$work"/obj/*.o
+    cp "$source/zlib.h" "$source/zconf.h" "$zlib_prefix.partial/include/"
+    echo "$zlib_package $zlib_version" >"$zlib_prefix.partial/source-version"
+    mv "$zlib_prefix.partial" "$zlib_prefix"
+    rm -rf "$work"
+    echo "zlib for Windows built in $((SECONDS - start)) s"
+}
+
+# libsdl2-dev and zlib1g-dev name the versions to build; the compilers and apt-get source do
+# the rest.
+install_missing g++-mingw-w64-x86-64 dpkg-dev cmake ninja-build libsdl2-dev zlib1g-dev
 sdl_package=$(dpkg-query -W -f='${source:Package}' libsdl2-dev)
 sdl_version=$(dpkg-query -W -f='${source:Version}' libsdl2-dev)
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sdl_package $sdl_version" ]; then
@@ -143,12 +180,21 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sdl_package $sdl_version" ]; then
 else
     build_sdl
 fi
+zlib_prefix=$build_dir/zlib-prefix
+zlib_package=$(dpkg-query -W -f='${source:Package}' zlib1g-dev)
+zlib_version=$(dpkg-query -W -f='${source:Version}' zlib1g-dev)
+if [ -f "$zlib_prefix/source-version" ] &&
+    [ "$(cat "$zlib_prefix/source-version")" = "$zlib_package $zlib_version" ]; then
+    echo "zlib $zlib_version for Windows: cached in $zlib_prefix"
+else
+    build_zlib
+fi
 
 start=$SECONDS
 cmake -S "$root" -B "$build_dir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix;$zlib_prefix" \
     -DVRAMVIEW_TESTS=OFF "$@" >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target vramview
 echo "vramview.exe built in $((SECONDS - start)) s: $build_dir/vramview.exe" \
