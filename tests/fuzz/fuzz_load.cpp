@@ -1,5 +1,5 @@
-// libFuzzer target for the load path: the input's bytes become the dump file, which is then
-// loaded in each of the four views (both grayscale ramps and the CLUT palette in the indexed
+// libFuzzer target for the load path: the input's bytes become the dump file (gzip-compressed
+// or not), which is then loaded in each of the four views (both grayscale ramps and the CLUT palette in the indexed
 // views) by the viewer itself, on SDL's offscreen video driver, with key presses of the input's
 // choosing in between. Every rule that must hold after an event or a load is checked, and a
 // broken one stops the run with the rule's text.
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -58,6 +59,65 @@ void expectLoadOf(const Uint8* bytes, size_t size) {
     if (size <= offset) return;
     size_t length = size - offset < 1048576 ? size - offset : 1048576;
     std::memcpy(session->expectedVram.data(), bytes + offset, length);
+}
+
+// What zlib's own file reader (gzread, as zcat uses it) makes of the dump file, read as far as the
+// viewer reads any dump: the farthest image offset plus the image. False when it cannot read
+// the stream, with its reason.
+bool gzreadDumpFile(std::vector<Uint8>& inflated, std::string& reason) {
+    const size_t farthest = 2658416 + 1048576;
+    inflated.assign(farthest, 0);
+    gzFile file = gzopen(session->path.c_str(), "rb");
+    if (!file) violated("gzopen " + session->path);
+    const int n = gzread(file, inflated.data(), static_cast<unsigned>(farthest));
+    int code = Z_OK;
+    const char* message = gzerror(file, &code);
+    // gzerror puts the path in front of zlib's words.
+    reason = message ? message : "";
+    const std::string pathPrefix = session->path + ": ";
+    if (reason.rfind(pathPrefix, 0) == 0) reason.erase(0, pathPrefix.size());
+    gzclose(file);
+    inflated.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    // A stream cut short gives what came before the cut, and Z_BUF_ERROR: a failure all the same.
+    return n >= 0 && code == Z_OK;
+}
+
+void recoverFromAFailedLoad() {
+    ViewerState& state = session->state;
+    state.failure.clear();
+    state.running = true;
+    // An empty file changes nothing in the image, and the load makes the surfaces anew.
+    writeDumpFile(nullptr, 0);
+    if (!reloadDump(state)) violated("reload of an empty file: " + state.failure);
+}
+
+// The image the input's file must give. A gzip file goes by what gzread gives: its inflated
+// bytes; or, where gzread fails, either the viewer's one-line failure with the same reason (and
+// the image untouched), or a raw reading when zlib refused the header before any data. False
+// when the load failed as it should, so that nothing is left to view.
+bool expectLoadOfFile(const FuzzInput& input) {
+    if (input.fileSize < 2 || input.file[0] != 0x1F || input.file[1] != 0x8B) {
+        expectLoadOf(input.file, input.fileSize);
+        return true;
+    }
+    std::vector<Uint8> inflated;
+    std::string reason;
+    if (gzreadDumpFile(inflated, reason)) {
+        expectLoadOf(inflated.data(), inflated.size());
+        return true;
+    }
+    ViewerState& state = session->state;
+    if (!reloadDump(state)) {
+        const std::string expected = "cannot decompress '" + session->path + "': " + reason;
+        if (state.failure != expected) violated("failure '" + state.failure + "', not '" + expected + "'");
+        if (std::memcmp(state.vramBuffer, session->expectedVram.data(), 1048576) != 0)
+            violated("a failed gzip load changed the image");
+        recoverFromAFailedLoad();
+        return false;
+    }
+    if (!inflated.empty()) violated("took a gzip file that gzread fails on after data: " + reason);
+    expectLoadOf(input.file, input.fileSize);
+    return true;
 }
 
 // The palette and the first and last rows of the shown indexed surface, from the expected image
@@ -197,7 +257,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const Uint8* data, size_t size) {
     const FuzzInput input = splitFuzzInput(data, size);
     writeDumpFile(input.file, input.fileSize);
-    expectLoadOf(input.file, input.fileSize);
+    if (!expectLoadOfFile(input)) return 0;
     resetViewer();
     const size_t slots = 6;
 

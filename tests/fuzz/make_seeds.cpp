@@ -1,8 +1,11 @@
 // fuzz_seeds DIR: writes the seed inputs of the load-path fuzz target into DIR. Each seed is a
 // key-group header (see fuzz_input.h) and a dump made by the project's own fixture code: the
 // demonstration image cut to a few sizes, the save-state magics alone and with a little data,
-// save states reaching just past their image offset, 0 to 4 bytes and pseudo-random bytes.
+// save states reaching just past their image offset, 0 to 4 bytes and pseudo-random bytes, and
+// gzip-compressed files: whole dumps and states, a named header, two members, an empty member,
+// a stream cut short, a zero bomb and raw bytes behind the gzip magic.
 #include "fuzz_input.h"
+#include "gzip_fixtures.h"
 #include "synthetic_vram.h"
 
 #include <cstddef>
@@ -66,6 +69,17 @@ int main(int argc, char** argv) {
     seed("epsxe-into-image", none, prefix(epsxe, 2569183 + 65536));
     seed("nopsx-before-image", none, prefix(nopsx, 2658416));
     seed("nopsx-into-image", none, prefix(nopsx, 2658416 + 32768));
+
+    seed("gzip-raw", none, gzipBytes(demo));
+    seed("gzip-raw-short", none, gzipBytes(prefix(demo, 4096)));
+    seed("gzip-epsxe", none, gzipBytes(epsxe));
+    seed("gzip-nopsx-named", none, gzipBytes(nopsx, "snapshot.snp"));
+    seed("gzip-two-members", none,
+         concat(gzipBytes(prefix(demo, 2048)), gzipBytes(prefix(makeNoiseVram(3), 2048))));
+    seed("gzip-empty-member", none, gzipBytes({}));
+    seed("gzip-cut-short", none, prefix(gzipBytes(demo), 5000));
+    seed("gzip-bomb", none, gzipZeroBomb(bytesOf("ePSXe"), 256u << 20));
+    seed("gzip-magic-raw", none, concat(bytesOf("\x1F\x8B"), prefix(demo, 4096)));
 
     seed("noise-64", none, prefix(makeNoiseVram(1), 64));
     seed("noise-1000", none, prefix(makeNoiseVram(2), 1000));
