@@ -856,6 +856,39 @@ INSTANTIATE_TEST_SUITE_P(Gzip, BrokenGzip, ::testing::ValuesIn(kBrokenGzipCases)
                              return std::string(info.param.name);
                          });
 
+// Inflation reads the file front to back, so a gzip save state comes through a pipe, where the
+// uncompressed one cannot (its image lies behind a seek); so does a raw dump behind the magic.
+TEST_F(BadInput, GzipThroughAFifoIsReadWhole) {
+    const std::string fifo = path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::vector<Uint8> magicRaw = withByte(withByte(cut(makeNoiseVram(51), 30000), 0, 0x1F), 1, 0x8B);
+    const struct {
+        const char* name;
+        std::vector<Uint8> file, uncompressed;
+    } cases[] = {
+        {"ePSXe save state", gzipped(wrapAsEpsxe(cut(demo, 16384))), wrapAsEpsxe(cut(demo, 16384))},
+        {"raw dump behind the magic", magicRaw, magicRaw},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.file.size(), 65536u) << "must fit the pipe's buffer";
+        FifoWriter writer = fillFifo(fifo, c.file);
+        ASSERT_GE(writer.fd, 0);
+        expectRunsSilently(runBinary({fifo}, dir, kGraceMs,
+                                     [&](pid_t pid) { closeOnceOpened(writer, pid, fifo); }));
+        writer = fillFifo(fifo, c.file);
+        ASSERT_GE(writer.fd, 0);
+        std::thread closer([&] { closeOnceOpened(writer, getpid(), fifo); });
+        int exitCode = -2;
+        const bool started = startInProcess(state, {fifo}, exitCode);
+        closer.join();
+        ASSERT_TRUE(started) << state.failure;
+        expectLoaded(state, firstImageFrom(c.uncompressed));
+        teardownViewer(state);
+        state = ViewerState();
+    }
+}
+
 // Peak resident memory of the viewer on `file` in KiB, as time(1) sees it from outside (a child
 // forked from this test would carry the test's own memory in its figure), and whether the viewer
 // took the file (it was still running when the grace time ran out and SIGTERM ended it).

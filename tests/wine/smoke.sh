@@ -333,7 +333,11 @@ fi
 # Windows' exit code -1 (0xFFFFFFFF) reaches the Unix side as its low byte.
 wait_exit
 check "Escape cancels the wait: exit code -1 (255 under Wine)" "$exit_status" 255
-check "one 'vramview: <reason>' line on stderr" "$(line_heads "$work/empty.log")" "vramview|"
+# The unused argument's line comes first, then the one that says why the run ended.
+check "the line for the unused argument" "$(head -n 1 "$work/empty.log" | tr -d '\r')" \
+    "vramview: 'missing.bin' does not exist; waiting for a file to be dropped"
+check "then one 'vramview: <reason>' line on stderr" "$(line_heads "$work/empty.log")" \
+    "vramview|vramview|"
 
 # The same wait closed by its window, run by cmd to read the exit code as Windows reports it.
 printf '@echo off\r\n"%s" missing.bin\r\necho exit code %%ERRORLEVEL%%\r\n' \
