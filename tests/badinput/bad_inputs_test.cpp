@@ -1073,6 +1073,11 @@ TEST_P(NoDisplay, ExitsWithOneLine) {
     // An empty runtime directory: no Wayland compositor's socket there either.
     environment.set("XDG_RUNTIME_DIR", dir.c_str());
     environment.set("SDL_VIDEODRIVER", GetParam().videoDriver);
+    // Under LeakSanitizer: SDL's try of the display that is not there goes through D-Bus, and
+    // libdbus keeps what it allocated until a dbus_shutdown that SDL 2.26 never calls.
+    write(path("leaks.supp"), bytesOf("leak:libdbus-1.so\n"));
+    const std::string leakOptions = "suppressions=" + path("leaks.supp") + ":print_suppressions=0";
+    environment.set("LSAN_OPTIONS", leakOptions.c_str());
     expectRefused(path("dump.bin"),
                   "no display to show the windows on (set DISPLAY or WAYLAND_DISPLAY)");
 }
