@@ -44,7 +44,7 @@ static VramReadResult readGzipImage(std::FILE* file, const Uint8* header, size_t
     GzipInflation gzip = inflateGzip(file, header, headerLength, kLongestDumpRead);
     switch (gzip.outcome) {
         case GzipOutcome::Inflated:
-            return readVramImageFromBytes(gzip.bytes.data(), gzip.bytes.size(), vramBuffer);
+            return readVramImageFromBytes(gzip.bytes.get(), gzip.length, vramBuffer);
         case GzipOutcome::NotGzip: break;
         case GzipOutcome::Failed: {
             VramReadResult failed = {DumpKind::Raw, 0, gzip.error, gzip.reason};
@@ -52,9 +52,9 @@ static VramReadResult readGzipImage(std::FILE* file, const Uint8* header, size_t
         }
     }
     const size_t image = static_cast<size_t>(kVramBytes);
-    VramReadResult result = {DumpKind::Raw, std::min(gzip.bytes.size(), image), 0, {}};
-    std::memcpy(vramBuffer, gzip.bytes.data(), result.imageBytes);
-    if (result.imageBytes == gzip.bytes.size() && result.imageBytes < image) {
+    VramReadResult result = {DumpKind::Raw, std::min(gzip.length, image), 0, {}};
+    std::memcpy(vramBuffer, gzip.bytes.get(), result.imageBytes);
+    if (result.imageBytes == gzip.length && result.imageBytes < image) {
         result.imageBytes += std::fread(vramBuffer + result.imageBytes, 1,
                                         kVramBytes - result.imageBytes, file);
     }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -58,7 +60,9 @@ GzipInflation inflateGzip(std::FILE* file, const Uint8* head, size_t headLength,
     stream.avail_in = static_cast<uInt>(headLength);
     // The file's bytes as read, until zlib has taken the first header.
     std::vector<Uint8> readSoFar(head, head + headLength);
-    std::vector<Uint8>& out = result.bytes;
+    // Left uninitialised: the system backs only the pages that inflate writes, so the limit costs
+    // memory only as far as the stream reaches it.
+    std::unique_ptr<Uint8[]> out(new Uint8[limit]);
     size_t produced = 0;
     bool headerTaken = false;
     bool memberEnded = false;
@@ -89,16 +93,12 @@ GzipInflation inflateGzip(std::FILE* file, const Uint8* head, size_t headLength,
             memberEnded = false;
         }
 
-        if (produced == out.size()) {
-            if (produced == limit) {
-                result.outcome = GzipOutcome::Inflated;
-                break;
-            }
-            // Grown in steps, so that a small stream costs little and a bomb stops at the limit.
-            out.resize(std::min(limit, std::max<size_t>(256 * 1024, 2 * produced)));
+        if (produced == limit) {
+            result.outcome = GzipOutcome::Inflated;
+            break;
         }
-        stream.next_out = out.data() + produced;
-        stream.avail_out = static_cast<uInt>(out.size() - produced);
+        stream.next_out = out.get() + produced;
+        stream.avail_out = static_cast<uInt>(std::min<size_t>(limit - produced, UINT32_MAX));
         const uInt room = stream.avail_out;
         const int code = inflate(&stream, Z_NO_FLUSH);
         produced += room - stream.avail_out;
@@ -123,7 +123,13 @@ GzipInflation inflateGzip(std::FILE* file, const Uint8* head, size_t headLength,
         }
     }
     inflateEnd(&stream);
-    if (result.outcome == GzipOutcome::NotGzip) out.swap(readSoFar);
-    else out.resize(result.outcome == GzipOutcome::Inflated ? produced : 0);
+    if (result.outcome == GzipOutcome::NotGzip) {
+        result.length = readSoFar.size();
+        result.bytes.reset(new Uint8[result.length]);
+        std::memcpy(result.bytes.get(), readSoFar.data(), result.length);
+    } else if (result.outcome == GzipOutcome::Inflated) {
+        result.length = produced;
+        result.bytes = std::move(out);
+    }
     return result;
 }

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 enum class GzipOutcome {
     Inflated,  // bytes holds the inflated data, at most the limit
@@ -16,7 +16,8 @@ enum class GzipOutcome {
 
 struct GzipInflation {
     GzipOutcome outcome = GzipOutcome::Failed;
-    std::vector<Uint8> bytes;
+    std::unique_ptr<Uint8[]> bytes;
+    size_t length = 0;
     std::string reason;  // zlib's words for a stream that cannot be inflated
     int error = 0;       // errno of a failed read of the file
 };

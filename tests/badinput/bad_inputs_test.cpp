@@ -436,7 +436,8 @@ TEST_F(BadInput, DirectoryExitsWithOneLine) {
 // No such file and no "vram.bin": the viewer waits for a drop, which offscreen cannot deliver.
 TEST_F(BadInput, MissingFileWithoutDefaultWaitsForADrop) {
     expectRunsAfterNotice(runBinary({path("missing.bin")}, dir, kGraceMs),
-                          "'" + path("missing.bin") + "' does not exist; waiting for a file to be dropped");
+                          "'" + path("missing.bin") +
+                              "' does not exist; waiting for a file to be dropped");
 }
 
 TEST_F(BadInput, MissingFileFallsBackToTheDefault) {
@@ -735,14 +736,21 @@ std::vector<Uint8> withByte(std::vector<Uint8> bytes, size_t at, Uint8 value) {
     return bytes;
 }
 
+// The gzip magic written over the first bytes, then a compression method.
+std::vector<Uint8> withMagicAndMethod(const std::vector<Uint8>& bytes, Uint8 method) {
+    return withByte(withByte(withByte(bytes, 0, 0x1F), 1, 0x8B), 2, method);
+}
+
 constexpr Uint64 kBombZeros = 8ULL << 30;
 
 const GzipCase kGzipCases[] = {
     {"raw_dump", [](const std::vector<Uint8>& d) { return gzipped(d); },
      [](const std::vector<Uint8>& d) { return d; }},
-    {"epsxe_save_state", [](const std::vector<Uint8>&) { return gzipped(wrapAsEpsxe(makeNoiseVram(21))); },
+    {"epsxe_save_state",
+     [](const std::vector<Uint8>&) { return gzipped(wrapAsEpsxe(makeNoiseVram(21))); },
      [](const std::vector<Uint8>&) { return wrapAsEpsxe(makeNoiseVram(21)); }},
-    {"nopsx_snapshot", [](const std::vector<Uint8>&) { return gzipped(wrapAsNoPsx(makeNoiseVram(22))); },
+    {"nopsx_snapshot",
+     [](const std::vector<Uint8>&) { return gzipped(wrapAsNoPsx(makeNoiseVram(22))); },
      [](const std::vector<Uint8>&) { return wrapAsNoPsx(makeNoiseVram(22)); }},
     {"with_a_file_name_in_its_header",
      [](const std::vector<Uint8>& d) { return gzipBytes(d, "SLUS_123.45.000"); },
@@ -765,16 +773,19 @@ const GzipCase kGzipCases[] = {
     {"trailing_bytes_after_the_member",
      [](const std::vector<Uint8>& d) { return join(gzipped(cut(d, 70000)), bytesOf("junk")); },
      [](const std::vector<Uint8>& d) { return cut(d, 70000); }},
-    {"bomb_of_8_gib_of_zeros", [](const std::vector<Uint8>&) { return gzipZeroBomb({}, kBombZeros); },
+    {"bomb_of_8_gib_of_zeros",
+     [](const std::vector<Uint8>&) { return gzipZeroBomb({}, kBombZeros); },
      [](const std::vector<Uint8>&) { return std::vector<Uint8>(kImageBytes, 0); }},
     // The image comes before the zeros: a bound short of the image's end would show it cut.
     {"nopsx_snapshot_then_8_gib_of_zeros",
-     [](const std::vector<Uint8>&) { return gzipZeroBomb(wrapAsNoPsx(makeNoiseVram(23)), kBombZeros); },
+     [](const std::vector<Uint8>&) {
+         return gzipZeroBomb(wrapAsNoPsx(makeNoiseVram(23)), kBombZeros);
+     },
      [](const std::vector<Uint8>&) { return wrapAsNoPsx(makeNoiseVram(23)); }},
     // Raw dumps that begin with the magic but carry no header zlib takes.
     {"raw_with_the_magic_and_another_method",
-     [](const std::vector<Uint8>& d) { return withByte(withByte(withByte(d, 0, 0x1F), 1, 0x8B), 2, 7); },
-     [](const std::vector<Uint8>& d) { return withByte(withByte(withByte(d, 0, 0x1F), 1, 0x8B), 2, 7); }},
+     [](const std::vector<Uint8>& d) { return withMagicAndMethod(d, 7); },
+     [](const std::vector<Uint8>& d) { return withMagicAndMethod(d, 7); }},
     {"raw_with_the_magic_and_reserved_flags",
      [](const std::vector<Uint8>& d) { return withByte(cut(gzipped(d), 70000), 3, 0xE0); },
      [](const std::vector<Uint8>& d) { return withByte(cut(gzipped(d), 70000), 3, 0xE0); }},
@@ -861,7 +872,7 @@ INSTANTIATE_TEST_SUITE_P(Gzip, BrokenGzip, ::testing::ValuesIn(kBrokenGzipCases)
 TEST_F(BadInput, GzipThroughAFifoIsReadWhole) {
     const std::string fifo = path("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    const std::vector<Uint8> magicRaw = withByte(withByte(cut(makeNoiseVram(51), 30000), 0, 0x1F), 1, 0x8B);
+    const std::vector<Uint8> magicRaw = withMagicAndMethod(cut(makeNoiseVram(51), 30000), 0x55);
     const struct {
         const char* name;
         std::vector<Uint8> file, uncompressed;
@@ -902,13 +913,15 @@ PeakMemory peakMemoryOfViewerOn(const std::string& file, const std::string& dir)
     const std::string report = dir + "/peak-memory.txt";
     PeakMemory peak;
     auto endViewerAfterGrace = [&](pid_t time) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGraceMs);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kGraceMs);
         while (std::chrono::steady_clock::now() < deadline) {
             if (hasEnded(time)) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         const std::string self = std::to_string(time);
-        std::FILE* children = std::fopen(("/proc/" + self + "/task/" + self + "/children").c_str(), "r");
+        const std::string childList = "/proc/" + self + "/task/" + self + "/children";
+        std::FILE* children = std::fopen(childList.c_str(), "r");
         long viewer = 0;
         if (children) {
             if (std::fscanf(children, "%ld", &viewer) != 1) viewer = 0;
@@ -1098,7 +1111,8 @@ struct UnusedArgumentCase {
 };
 
 const UnusedArgumentCase kUnusedArgumentCases[] = {
-    {"missing_file_then_the_default", {"typo.bin"}, true, "'typo.bin' does not exist; opening vram.bin"},
+    {"missing_file_then_the_default", {"typo.bin"}, true,
+     "'typo.bin' does not exist; opening vram.bin"},
     {"missing_file_then_a_drop", {"typo.bin"}, false,
      "'typo.bin' does not exist; waiting for a file to be dropped"},
     {"empty_argument", {""}, true, "'' does not exist; opening vram.bin"},

@@ -1,7 +1,7 @@
 // libFuzzer target for the load path: the input's bytes become the dump file (gzip-compressed
-// or not), which is then loaded in each of the four views (both grayscale ramps and the CLUT palette in the indexed
-// views) by the viewer itself, on SDL's offscreen video driver, with key presses of the input's
-// choosing in between. Every rule that must hold after an event or a load is checked, and a
+// or not), which is then loaded in each of the four views (both grayscale ramps and the CLUT
+// palette in the indexed views) by the viewer itself, on SDL's offscreen video driver, with key
+// presses of the input's choosing in between. Every rule that must hold after an event or a load is checked, and a
 // broken one stops the run with the rule's text.
 #include "core/input.h"
 #include "core/viewer.h"
@@ -109,7 +109,8 @@ bool expectLoadOfFile(const FuzzInput& input) {
     ViewerState& state = session->state;
     if (!reloadDump(state)) {
         const std::string expected = "cannot decompress '" + session->path + "': " + reason;
-        if (state.failure != expected) violated("failure '" + state.failure + "', not '" + expected + "'");
+        if (state.failure != expected)
+            violated("failure '" + state.failure + "', not '" + expected + "'");
         if (std::memcmp(state.vramBuffer, session->expectedVram.data(), 1048576) != 0)
             violated("a failed gzip load changed the image");
         recoverFromAFailedLoad();
