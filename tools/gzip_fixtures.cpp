@@ -27,10 +27,10 @@ void putLittleEndian32(std::vector<Uint8>& out, uLong value) {
 
 }  // namespace
 
-std::vector<Uint8> gzipBytes(const std::vector<Uint8>& bytes, const char* name) {
+std::vector<Uint8> gzipBytes(const std::vector<Uint8>& bytes, const char* name, int level) {
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
-    deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&stream, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     gz_header header;
     std::memset(&header, 0, sizeof header);
     std::vector<char> nameCopy;

@@ -7,7 +7,9 @@
 #include <vector>
 
 // The bytes as one gzip member; with a name, the header carries it (as gzip(1) writes it).
-std::vector<Uint8> gzipBytes(const std::vector<Uint8>& bytes, const char* name = nullptr);
+// Level 0 stores the bytes, so the member's size is known: 10 + 5 per block of 65,535 + 8.
+std::vector<Uint8> gzipBytes(const std::vector<Uint8>& bytes, const char* name = nullptr,
+                             int level = 6);
 
 // A gzip member of `prefix` followed by `zeros` zero bytes, made without holding them: one
 // compressed megabyte of zeros repeated. Gigabytes of zeros take a few megabytes.

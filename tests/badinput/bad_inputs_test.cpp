@@ -770,6 +770,14 @@ const GzipCase kGzipCases[] = {
                      gzipped(std::vector<Uint8>(d.begin() + 300000, d.end())));
      },
      [](const std::vector<Uint8>& d) { return d; }},
+    // The reader takes the file in 64 KiB reads after its first five bytes, so a first member of
+    // 65,540 bytes leaves the next one's magic split between two reads.
+    {"second_member_magic_split_between_reads",
+     [](const std::vector<Uint8>& d) {
+         const std::vector<Uint8> first = gzipBytes(cut(makeNoiseVram(24), 65517), nullptr, 0);
+         return first.size() == 65540 ? join(first, gzipped(cut(d, 5000))) : std::vector<Uint8>();
+     },
+     [](const std::vector<Uint8>& d) { return join(cut(makeNoiseVram(24), 65517), cut(d, 5000)); }},
     {"trailing_bytes_after_the_member",
      [](const std::vector<Uint8>& d) { return join(gzipped(cut(d, 70000)), bytesOf("junk")); },
      [](const std::vector<Uint8>& d) { return cut(d, 70000); }},
@@ -961,6 +969,10 @@ TEST_F(BadInput, GzipFilesCostAtMostTheirInflatedReachInMemory) {
         {"no$psx snapshot then a zero bomb",
          [&] { return gzipZeroBomb(wrapAsNoPsx(demo), kBombZeros); }, true},
         {"empty member", [] { return gzipped({}); }, true},
+        // A file name in the header that never ends: the raw reading keeps the first MiB or so.
+        {"raw behind a header that never ends",
+         [] { return join(bytesOf("\x1F\x8B\x08\x08"), std::vector<Uint8>(64 << 20, 0xA5)); },
+         true},
         {"cut short", [&] { return cut(gzipped(wrapAsNoPsx(demo)), 200000); }, false},
         {"wrong crc", [&] { return withTrailerByteFlipped(gzipped(demo), 8); }, false},
     };
