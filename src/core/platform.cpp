@@ -4,6 +4,16 @@
 #include <cerrno>
 #include <cstring>
 
+// What SDL's video driver knows of the frame: Windows computes it, X11 waits for an event.
+static FrameBorders driverFrameBorders(SDL_Window* window) {
+    FrameBorders borders = {0, 0, 0, 0};
+    if (SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom,
+                                 &borders.right) != 0) {
+        return {0, 0, 0, 0};  // no frame the driver knows of (offscreen, no window manager)
+    }
+    return borders;
+}
+
 #ifdef _WIN32
 #include <windows.h>
 #include <io.h>
@@ -41,8 +51,18 @@ bool waitForEvent(SDL_Window*, SDL_Event& event) {
     return SDL_WaitEvent(&event) == 1;
 }
 
+FrameBorders frameBordersOf(SDL_Window* window) {
+    return driverFrameBorders(window);
+}
+
+void raiseWithoutFocus(SDL_Window*) {}
+
 #else
+#include <SDL_loadso.h>
 #include <SDL_syswm.h>
+#ifdef SDL_VIDEO_DRIVER_X11
+#include <X11/Xatom.h>
+#endif
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -76,15 +96,141 @@ std::FILE* openDumpFile(const char* path) {
 }
 
 #ifdef SDL_VIDEO_DRIVER_X11
-// The X connection of the viewer's windows, or null when SDL does not draw them through X11.
-static Display* x11DisplayOf(SDL_Window* window) {
+// The X connection and window of a viewer's window; false when SDL does not draw it through X11.
+static bool x11WindowOf(SDL_Window* window, Display*& display, Window& xwindow) {
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "x11") != 0) return nullptr;
+    if (!driver || std::strcmp(driver, "x11") != 0) return false;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-    return info.info.x11.display;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    xwindow = info.info.x11.window;
+    return true;
 }
+
+// The X connection of the viewer's windows, or null when SDL does not draw them through X11.
+static Display* x11DisplayOf(SDL_Window* window) {
+    Display* display = nullptr;
+    Window xwindow = None;
+    return x11WindowOf(window, display, xwindow) ? display : nullptr;
+}
+
+// The Xlib calls the frame needs, taken from the libX11 that SDL itself loads at run time, so the
+// viewer adds no library of its own to the ones it needs.
+struct Xlib {
+    void* library = SDL_LoadObject("libX11.so.6");
+    decltype(&XInternAtom) internAtom = nullptr;
+    decltype(&XGetWindowProperty) getWindowProperty = nullptr;
+    decltype(&XFree) free = nullptr;
+    decltype(&XQueryTree) queryTree = nullptr;
+    decltype(&XGetGeometry) getGeometry = nullptr;
+    decltype(&XTranslateCoordinates) translateCoordinates = nullptr;
+    decltype(&XRaiseWindow) raiseWindow = nullptr;
+    decltype(&XFlush) flush = nullptr;
+
+    Xlib() {
+        if (!library) return;
+        load(internAtom, "XInternAtom");
+        load(getWindowProperty, "XGetWindowProperty");
+        load(free, "XFree");
+        load(queryTree, "XQueryTree");
+        load(getGeometry, "XGetGeometry");
+        load(translateCoordinates, "XTranslateCoordinates");
+        load(raiseWindow, "XRaiseWindow");
+        load(flush, "XFlush");
+    }
+    ~Xlib() {
+        if (library) SDL_UnloadObject(library);
+    }
+    Xlib(const Xlib&) = delete;
+    Xlib& operator=(const Xlib&) = delete;
+
+    template <typename Function>
+    void load(Function& function, const char* name) {
+        function = reinterpret_cast<Function>(SDL_LoadFunction(library, name));
+        if (!function) complete = false;
+    }
+    bool complete = true;
+    bool usable() const { return library && complete; }
+};
+
+// _NET_FRAME_EXTENTS read from the server itself: SDL only learns it from an event, which may
+// still be queued when the Mode viewer is placed.
+static bool readFrameExtents(const Xlib& x, Display* display, Window window,
+                             FrameBorders& borders) {
+    Atom extents = x.internAtom(display, "_NET_FRAME_EXTENTS", True);
+    if (extents == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (x.getWindowProperty(display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format,
+                            &count, &remaining, &data) != Success) {
+        return false;
+    }
+    bool found = type == XA_CARDINAL && format == 32 && count == 4;
+    if (found) {
+        const long* values = reinterpret_cast<const long*>(data);  // Xlib hands format 32 as long
+        borders = {static_cast<int>(values[2]), static_cast<int>(values[0]),
+                   static_cast<int>(values[3]), static_cast<int>(values[1])};
+    }
+    if (data) x.free(data);
+    return found;
+}
+
+// A manager that announces no extents (i3) still reparents the window into its frame: the
+// frame is the client's ancestor just below the root, and the borders are what it adds.
+static FrameBorders measureFrame(const Xlib& x, Display* display, Window client) {
+    Window root = None, parent = client, frame = client;
+    for (;;) {
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!x.queryTree(display, frame, &root, &parent, &children, &count)) return {0, 0, 0, 0};
+        if (children) x.free(children);
+        if (parent == root || parent == None) break;
+        frame = parent;
+    }
+    if (frame == client) return {0, 0, 0, 0};
+    int fx = 0, fy = 0, cx = 0, cy = 0;
+    unsigned int fw = 0, fh = 0, fb = 0, cw = 0, ch = 0, cb = 0, depth = 0;
+    Window child = None;
+    if (!x.getGeometry(display, frame, &root, &fx, &fy, &fw, &fh, &fb, &depth) ||
+        !x.getGeometry(display, client, &root, &cx, &cy, &cw, &ch, &cb, &depth) ||
+        !x.translateCoordinates(display, client, frame, 0, 0, &cx, &cy, &child)) {
+        return {0, 0, 0, 0};
+    }
+    const int edge = static_cast<int>(fb);
+    return {cy + edge, cx + edge, static_cast<int>(fh) + edge - cy - static_cast<int>(ch),
+            static_cast<int>(fw) + edge - cx - static_cast<int>(cw)};
+}
+
+FrameBorders frameBordersOf(SDL_Window* window) {
+    Display* display = nullptr;
+    Window xwindow = None;
+    if (!x11WindowOf(window, display, xwindow)) return driverFrameBorders(window);
+    const Xlib x;
+    if (!x.usable()) return driverFrameBorders(window);
+    FrameBorders borders = {0, 0, 0, 0};
+    if (readFrameExtents(x, display, xwindow, borders)) return borders;
+    return measureFrame(x, display, xwindow);
+}
+
+void raiseWithoutFocus(SDL_Window* window) {
+    Display* display = nullptr;
+    Window xwindow = None;
+    if (!x11WindowOf(window, display, xwindow)) return;
+    const Xlib x;
+    if (!x.usable()) return;
+    // SDL_RaiseWindow would also activate it, and a focus change makes SDL replay held keys.
+    x.raiseWindow(display, xwindow);
+    x.flush(display);
+}
+#else
+FrameBorders frameBordersOf(SDL_Window* window) {
+    return driverFrameBorders(window);
+}
+
+void raiseWithoutFocus(SDL_Window*) {}
 #endif
 
 bool waitForEvent(SDL_Window* window, SDL_Event& event) {

@@ -1,4 +1,5 @@
-// The few calls whose form differs between systems: path test, dump open, event wait.
+// The few calls whose form differs between systems: path test, dump open, event wait, the
+// size of a window's frame.
 #pragma once
 
 #include <SDL.h>
@@ -15,3 +16,18 @@ std::FILE* openDumpFile(const char* path);
 // Blocks until the next event and takes it, as SDL_WaitEvent does; false (SDL's error set) when
 // the wait fails. window is any window of the viewer's, for its X11 connection.
 bool waitForEvent(SDL_Window* window, SDL_Event& event);
+
+// Rows and columns the window system's frame adds on each side of a window's client area.
+struct FrameBorders {
+    int top;
+    int left;
+    int bottom;
+    int right;
+};
+
+// The window's frame as the window system draws it now; all zero with no frame or no manager.
+FrameBorders frameBordersOf(SDL_Window* window);
+
+// Puts the window above the viewer's other window without moving the input focus. Only X11
+// needs it: there a compositor's shadow of the upper window falls on the one below.
+void raiseWithoutFocus(SDL_Window* window);

@@ -4,7 +4,7 @@
 #include "core/command_line.h"
 #include "core/input.h"
 #include "core/platform.h"
-#include "pixels/pixel_loops.h"
+#include "core/window_placement.h"
 #include "present/mode_view.h"
 #include "present/overlay.h"
 #include "present/palette.h"
@@ -103,11 +103,7 @@ static bool openAndLoad(ViewerState& state) {
 
 // Creates the windows, buffers and indexed surfaces that live for the whole run.
 static bool createWindowsAndBuffers(ViewerState& state) {
-    int overviewX = 0, overviewY = 0;
-    SDL_GetWindowPosition(state.overviewWindow, &overviewX, &overviewY);
-    state.modeWindow = SDL_CreateWindow("Mode viewer", SDL_WINDOWPOS_UNDEFINED,
-                                        overviewY + kVramHeight, kVramWidth, kVramHeight,
-                                        SDL_WINDOW_SHOWN);
+    state.modeWindow = createModeViewer(state);
     if (!state.modeWindow) return failRun(state, sdlReason("cannot create the Mode viewer"));
     state.modeSurface = SDL_GetWindowSurface(state.modeWindow);
     if (!state.modeSurface) {
@@ -184,11 +180,28 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             // Either window: closing one ends the run.
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) state.running = false;
+            // The Mode viewer's first showing: by then the window system has framed it.
+            if (!state.modeViewerPlaced &&
+                event.window.windowID == SDL_GetWindowID(state.modeWindow) &&
+                (event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                 event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+                state.modeViewerPlaced = true;
+                placeModeViewer(state);
+            }
             break;
-        case SDL_KEYDOWN: handleKeyDown(state, event.key); break;
-        case SDL_KEYUP:
-            if (handleKeyUp(state, event.key)) return PassResult::Reload;
+        case SDL_KEYDOWN: {
+            const SDL_Point size = modeViewerSize(state);
+            handleKeyDown(state, event.key);
+            keepOverviewAbove(state, size);
             break;
+        }
+        case SDL_KEYUP: {
+            const SDL_Point size = modeViewerSize(state);
+            const bool reload = handleKeyUp(state, event.key);
+            keepOverviewAbove(state, size);
+            if (reload) return PassResult::Reload;
+            break;
+        }
         case SDL_MOUSEMOTION: handleMouseMotion(state, event.motion); break;
         // A drop during the loop changes nothing, but its string is ours to free.
         case SDL_DROPFILE:

@@ -65,6 +65,8 @@ struct ViewerState {
     int moveStep = 0;           // step of the last key press (1 or 8); 0 before the first
     int clutStep = 16;          // horizontal step and alignment of the CLUT marker
     bool running = true;
+    // Set once the Mode viewer has been moved below the overview's real frame; never again.
+    bool modeViewerPlaced = false;
 
     // Why the run has to end with exit code 1; empty while everything works.
     std::string failure;
