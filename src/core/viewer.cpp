@@ -180,11 +180,10 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             // Either window: closing one ends the run.
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) state.running = false;
-            // The Mode viewer's first showing: by then the window system has framed it.
-            if (!state.modeViewerPlaced &&
-                event.window.windowID == SDL_GetWindowID(state.modeWindow) &&
-                (event.window.event == SDL_WINDOWEVENT_SHOWN ||
-                 event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+            // The Mode viewer's first exposure: it is framed by then, and SDL has heard of
+            // everything before it (SHOWN is queued at creation, before any of that).
+            if (!state.modeViewerPlaced && event.window.event == SDL_WINDOWEVENT_EXPOSED &&
+                event.window.windowID == SDL_GetWindowID(state.modeWindow)) {
                 state.modeViewerPlaced = true;
                 placeModeViewer(state);
             }

@@ -184,44 +184,41 @@ SDL_Point positionOf(SDL_Window* window) {
     return at;
 }
 
-// The Mode viewer's first showing puts it back below the overview (no frames here: 512 rows
+// The Mode viewer's first exposure puts it back below the overview (no frames here: 512 rows
 // below, at the overview's x) whatever moved it before; only that one event ever moves it.
-TEST_F(ViewerTest, TheModeViewersFirstShowingPlacesItOnceBelowTheOverview) {
+TEST_F(ViewerTest, TheModeViewersFirstExposurePlacesItOnceBelowTheOverview) {
     writeDump("vram.bin", makeNoiseVram(6));
-    for (Uint8 first : {Uint8(SDL_WINDOWEVENT_SHOWN), Uint8(SDL_WINDOWEVENT_EXPOSED)}) {
-        SCOPED_TRACE(int(first));
-        ViewerState s;
-        int code = 99;
-        ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
-        const SDL_Point overview = positionOf(s.overviewWindow);
-        SDL_SetWindowPosition(s.modeWindow, 40, 900);
-        // Events of the overview, and other events of the Mode viewer, place nothing.
-        for (const SDL_Event& event : {windowEvent(1, SDL_WINDOWEVENT_SHOWN),
-                                       windowEvent(1, SDL_WINDOWEVENT_EXPOSED),
-                                       windowEvent(2, SDL_WINDOWEVENT_MOVED),
-                                       windowEvent(2, SDL_WINDOWEVENT_FOCUS_GAINED)}) {
-            EXPECT_EQ(dispatchEvent(s, event), PassResult::Continue);
-            EXPECT_EQ(positionOf(s.modeWindow).x, 40);
-            EXPECT_EQ(positionOf(s.modeWindow).y, 900);
-        }
-        EXPECT_EQ(dispatchEvent(s, windowEvent(2, first)), PassResult::Continue);
-        EXPECT_EQ(positionOf(s.modeWindow).x, overview.x);
-        EXPECT_EQ(positionOf(s.modeWindow).y, overview.y + 512);
-        // Moved by the user afterwards, it stays where the user put it.
-        SDL_SetWindowPosition(s.modeWindow, 40, 900);
-        for (Uint8 again : {Uint8(SDL_WINDOWEVENT_SHOWN), Uint8(SDL_WINDOWEVENT_EXPOSED)}) {
-            EXPECT_EQ(dispatchEvent(s, windowEvent(2, again)), PassResult::Continue);
-            EXPECT_EQ(positionOf(s.modeWindow).x, 40);
-            EXPECT_EQ(positionOf(s.modeWindow).y, 900);
-        }
-        // A resize keeps the top-left corner.
-        EXPECT_EQ(release(s, SDLK_1), PassResult::Continue);
-        EXPECT_EQ(windowSize(s.modeWindow).y, 128);
+    ViewerState s;
+    int code = 99;
+    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    const SDL_Point overview = positionOf(s.overviewWindow);
+    SDL_SetWindowPosition(s.modeWindow, 40, 900);
+    // Events of the overview, and the Mode viewer's other events, place nothing.
+    for (const SDL_Event& event : {windowEvent(1, SDL_WINDOWEVENT_SHOWN),
+                                   windowEvent(1, SDL_WINDOWEVENT_EXPOSED),
+                                   windowEvent(2, SDL_WINDOWEVENT_SHOWN),
+                                   windowEvent(2, SDL_WINDOWEVENT_MOVED),
+                                   windowEvent(2, SDL_WINDOWEVENT_FOCUS_GAINED)}) {
+        SCOPED_TRACE(int(event.window.event));
+        EXPECT_EQ(dispatchEvent(s, event), PassResult::Continue);
         EXPECT_EQ(positionOf(s.modeWindow).x, 40);
         EXPECT_EQ(positionOf(s.modeWindow).y, 900);
-        EXPECT_TRUE(s.running);
-        teardownViewer(s);
     }
+    EXPECT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
+    EXPECT_EQ(positionOf(s.modeWindow).x, overview.x);
+    EXPECT_EQ(positionOf(s.modeWindow).y, overview.y + 512);
+    // Moved by the user afterwards, it stays where the user put it.
+    SDL_SetWindowPosition(s.modeWindow, 40, 900);
+    EXPECT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
+    EXPECT_EQ(positionOf(s.modeWindow).x, 40);
+    EXPECT_EQ(positionOf(s.modeWindow).y, 900);
+    // A resize keeps the top-left corner.
+    EXPECT_EQ(release(s, SDLK_1), PassResult::Continue);
+    EXPECT_EQ(windowSize(s.modeWindow).y, 128);
+    EXPECT_EQ(positionOf(s.modeWindow).x, 40);
+    EXPECT_EQ(positionOf(s.modeWindow).y, 900);
+    EXPECT_TRUE(s.running);
+    teardownViewer(s);
 }
 
 struct DumpKindCase {
