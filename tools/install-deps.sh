@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the viewer needs: `build` to build and run it, `package` to make
-# its .deb, `test` for the test suites as well (sanitizers, fuzzer, X server, the checks of the
-# packages; the Windows build and Wine install their own), `screenshot` for tools/screenshot.sh.
+# its .deb, `test` for the test suites as well (sanitizers, fuzzer, X server, the window managers
+# the end-to-end suite runs under, the checks of the packages; the Windows build and Wine install
+# their own), `screenshot` for tools/screenshot.sh.
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ libsdl2-dev zlib1g-dev python3)
+build_packages=(cmake ninja-build g++ libsdl2-dev zlib1g-dev libx11-dev python3)
 # dpkg-buildflags and dpkg-shlibdeps (dpkg-dev), and file, which CPack's DEB generator runs.
 package_packages=(dpkg-dev file)
 # What the checks of the .deb and the Windows zip run.
 package_check_packages=(lintian desktop-file-utils man-db icoutils unzip)
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth x11-utils xdotool
-               python3 python3-xlib procps openbox time)
+               python3 python3-xlib procps openbox time i3 mutter wmctrl dbus-x11 libgl1-mesa-dri)
 
 case "${1:-build}" in
     build) wanted=("${build_packages[@]}") ;;

@@ -1,6 +1,7 @@
 """End-to-end suite: the built viewer as its own process on a real X server.
 
     /usr/bin/python3 suite.py --build BUILD_DIR --display :N [--only NAME] [--counts FILE]
+        [--framebuffer default|x11] [--wm none|openbox|i3|mutter]
 
 Every check waits, within a bound, for the state it expects and then compares it exactly:
 titles character for character, window sizes, and every pixel of a window against what
@@ -22,8 +23,9 @@ import traceback
 sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import managers  # noqa: E402
 import reference as ref  # noqa: E402
-from xdriver import Failure, Server, Viewer  # noqa: E402
+from xdriver import Failure, Server, Viewer, wait_until  # noqa: E402
 
 INITIAL_SELECTION = (384, 192, 256, 128)
 INITIAL_MARKER = (384, 192)
@@ -37,6 +39,18 @@ TESTS = []
 def test(fn):
     TESTS.append(fn)
     return fn
+
+
+def under_managers(fn):
+    """Also run under each window manager: a case where frames can hide or move a window."""
+    fn.under_managers = True
+    return fn
+
+
+def only_under_managers(fn):
+    """Run under each window manager and nowhere else: it needs one."""
+    fn.needs_manager = True
+    return under_managers(fn)
 
 
 def check(condition, message):
@@ -222,8 +236,9 @@ def type_keys(server, keys):
         server.tap(name, int(times or 1))
 
 
-def run_steps(viewer, vram, state, steps):
-    """Types each step's keys and checks both windows against the state the step leads to."""
+def run_steps(viewer, vram, state, steps, after_each=None):
+    """Types each step's keys and checks both windows against the state the step leads to,
+    and then after_each(), if given."""
     previous = observable(expectations(vram, state))
     for keys, changes in steps:
         state = state.but(**changes)
@@ -232,6 +247,11 @@ def run_steps(viewer, vram, state, steps):
         check(observable(expected) != previous, "step %r leaves nothing to observe" % keys)
         type_keys(viewer.server, keys)
         check_windows(viewer, expected, repr(keys))
+        if after_each:
+            try:
+                after_each()
+            except Failure as e:
+                raise Failure("after %r: %s" % (keys, e))
         previous = observable(expected)
     return state
 
@@ -251,6 +271,19 @@ def check_clean_exit(viewer, code=0, notice=None):
               "expected one line 'vramview: <reason>' on stderr, got %r" % err)
 
 
+def check_placement(server, viewer):
+    """The Mode viewer directly below the overview's frame, at the overview's x: with no
+    window manager exactly 512 rows below."""
+    def probe():
+        ox, oy, _, _ = server.geometry(viewer.overview)
+        mx, my, _, _ = server.geometry(viewer.mode)
+        below = oy + 512 + server.frame_borders(viewer.overview)[2] + \
+            server.frame_borders(viewer.mode)[0]
+        return (mx, my) == (ox, below), "Mode viewer at (%d, %d), overview at (%d, %d), " \
+            "expected (%d, %d)" % (mx, my, ox, oy, ox, below)
+    wait_until("the Mode viewer below the overview's frame", probe)
+
+
 def start_loaded(ctx, vram):
     """A viewer started on a file holding vram, its first drawing checked."""
     path = write(ctx.path("dump.bin"), vram)
@@ -262,6 +295,7 @@ def start_loaded(ctx, vram):
 
 # -- tests --------------------------------------------------------------------------------------
 
+@under_managers
 @test
 def start_up_with_an_argument(ctx):
     """The argument wins over vram.bin; the windows' first state; Escape ends with 0."""
@@ -273,10 +307,9 @@ def start_up_with_an_argument(ctx):
     # No key has been released yet, so the titles are still those of start-up.
     expected = expectations(a, State(), titles=("VRAM overview", "Mode viewer"))
     check_windows(viewer, expected, "start-up")
-    ox, oy, ow, oh = ctx.server.geometry(viewer.overview)
-    mx, my, _, _ = ctx.server.geometry(viewer.mode)
+    _, _, ow, oh = ctx.server.geometry(viewer.overview)
     check((ow, oh) == (1024, 512), "overview is %dx%d" % (ow, oh))
-    check(my == oy + 512, "Mode viewer at y %d, overview at y %d: not 512 below" % (my, oy))
+    check_placement(ctx.server, viewer)
     ctx.server.focus(viewer.overview)
     # A press redraws at once, but only a release rewrites the titles.
     moved = State(selection=(392, 192, 256, 128))
@@ -323,6 +356,7 @@ def input_choice_without_a_usable_argument(ctx):
             raise Failure("%s: %s" % (label, e))
 
 
+@under_managers
 @test
 def drop_wait_then_a_dropped_file(ctx):
     """With no input the overview alone waits; an XDND drop of a file URI opens the Mode
@@ -340,9 +374,8 @@ def drop_wait_then_a_dropped_file(ctx):
 
     viewer.wait_windows(2)
     viewer.wait_titles(path, "Mode viewer")
-    _, oy, _, _ = ctx.server.geometry(viewer.overview)
-    _, my, mw, mh = ctx.server.geometry(viewer.mode)
-    check(my == oy + 512, "Mode viewer at y %d, overview at y %d: not 512 below" % (my, oy))
+    _, _, mw, mh = ctx.server.geometry(viewer.mode)
+    check_placement(ctx.server, viewer)
     check((mw, mh) == (1024, 512), "Mode viewer is %dx%d" % (mw, mh))
     check_windows(viewer, expectations(vram, State(), titles=(path, "Mode viewer")), "the drop")
 
@@ -434,6 +467,39 @@ def exit_codes(ctx):
     check(viewer.stderr() == "", "SIGTERM: stderr %r" % viewer.stderr())
 
 
+@only_under_managers
+@test
+def closed_by_the_window_manager(ctx):
+    """The manager's own close (wmctrl asks the manager, which asks the client) ends the run
+    as any window close: 0 from either window, 255 from the drop wait."""
+    vram = noise(14)
+
+    def loaded(c):
+        viewer, _ = start_loaded(c, vram)
+        check_placement(c.server, viewer)
+        return viewer
+
+    def waiting(c):
+        viewer = c.start([], c.subdir("empty"))
+        viewer.wait_windows(1)
+        viewer.wait_title(viewer.overview, "Drag and drop input file")
+        return viewer
+
+    cases = [
+        ("overview closed", loaded, lambda v: v.overview, 0),
+        ("Mode viewer closed", loaded, lambda v: v.mode, 0),
+        ("drop wait window closed", waiting, lambda v: v.overview, 255),
+    ]
+    for label, setup, window, code in cases:
+        try:
+            viewer = setup(ctx)
+            ctx.server.manager_close(window(viewer))
+            check_clean_exit(viewer, code)
+        except Failure as e:
+            raise Failure("%s: %s" % (label, e))
+
+
+@under_managers
 @test
 def views_and_palettes(ctx):
     """The four views with grayscale, reversed grayscale and CLUT palettes: titles, Mode
@@ -460,7 +526,8 @@ def views_and_palettes(ctx):
         ("grave 1", dict(view="4")),
         ("9", dict(view="15")),
     ]
-    run_steps(viewer, vram, State(), steps)
+    # Each switch resizes the Mode viewer; its top-left corner stays where it was placed.
+    run_steps(viewer, vram, State(), steps, lambda: check_placement(ctx.server, viewer))
     ctx.server.tap("Escape")
     check_clean_exit(viewer)
 
@@ -644,6 +711,9 @@ def main():
     parser.add_argument("--framebuffer", choices=("default", "x11"), default="default",
                         help="x11: SDL draws windows through X11 images instead of OpenGL, "
                              "so the window surface takes the display's own format")
+    parser.add_argument("--wm", choices=managers.NAMES, default="none",
+                        help="the window manager to run the cases that concern frames under; "
+                             "windows are then judged by what the screen shows")
     args = parser.parse_args()
 
     # A timeout's SIGTERM unwinds like an error, so every viewer started is still ended.
@@ -653,16 +723,40 @@ def main():
         if not os.access(os.path.join(build, binary), os.X_OK):
             print("no %s in %s" % (binary, build))
             return 2
-    server = Server(args.display)
     root = tempfile.mkdtemp(prefix="vramview-e2e-")
+    try:
+        with managers.WindowManager(args.wm, args.display, root) as manager:
+            return run_tests(args, build, root, manager)
+    except managers.ManagerFailure as e:
+        print("the window manager did not start: %s" % e)
+        if args.counts:
+            with open(args.counts, "w") as f:
+                f.write("0 1 0\n")
+        return 1
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def selected(fn, args):
+    """Whether the test runs in this run: --only, and the cases each manager run takes."""
+    if args.only and fn.__name__ not in args.only:
+        return False
+    if args.wm == "none":
+        return not getattr(fn, "needs_manager", False)
+    return getattr(fn, "under_managers", False)
+
+
+def run_tests(args, build, root, manager):
+    server = Server(args.display, on_screen=args.wm != "none")
     fmt = server.pixel_format(server.root)
     viewer_env = {"SDL_FRAMEBUFFER_ACCELERATION": "0"} if args.framebuffer == "x11" else {}
-    label = "%s, %d bits per pixel, %s framebuffer" % (args.display, fmt[0], args.framebuffer)
+    label = "%s, %d bits per pixel, %s framebuffer, window manager %s" % (
+        args.display, fmt[0], args.framebuffer, args.wm)
     print(label)
     passed = failed = skipped = 0
     try:
         for fn in TESTS:
-            if args.only and fn.__name__ not in args.only:
+            if not selected(fn, args):
                 skipped += 1
                 continue
             ctx = Context(server, build, root, fn.__name__, viewer_env)
@@ -680,9 +774,13 @@ def main():
             finally:
                 ctx.cleanup()
             sys.stdout.flush()
+            if not manager.running():
+                failed += 1
+                print("FAIL  the window manager ended during %s: %s" % (fn.__name__,
+                                                                      manager.log()))
+                break
     finally:
         server.close()
-        shutil.rmtree(root, ignore_errors=True)
     print("%s: %d passed, %d failed, %d skipped" % (label, passed, failed, skipped))
     if args.counts:
         with open(args.counts, "w") as f:

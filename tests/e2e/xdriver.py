@@ -42,8 +42,11 @@ def wait_until(what, probe, timeout=WAIT_SECONDS):
 class Server:
     """One connection to the X server under test, with the atoms and formats the suite needs."""
 
-    def __init__(self, name):
+    def __init__(self, name, on_screen=False):
+        """on_screen: judge windows by what the screen shows over them (under a window
+        manager, whose frames may lie over them), not by their own contents."""
         self.name = name
+        self.on_screen = on_screen
         self.d = display.Display(name)
         if not self.d.has_extension("XTEST"):
             raise Failure("the X server has no XTEST extension")
@@ -55,7 +58,7 @@ class Server:
         for name in ("_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "WM_PROTOCOLS",
                      "WM_DELETE_WINDOW", "XdndAware", "XdndSelection", "XdndEnter",
                      "XdndPosition", "XdndStatus", "XdndDrop", "XdndFinished",
-                     "XdndActionCopy", "text/uri-list"):
+                     "XdndActionCopy", "text/uri-list", "_NET_FRAME_EXTENTS"):
             self.atom[name] = self.d.intern_atom(name)
 
     def close(self):
@@ -82,21 +85,57 @@ class Server:
     # -- windows ---------------------------------------------------------------------------
 
     def windows_of(self, pid):
-        """The viewable top-level windows of a process, oldest first."""
+        """The viewable client windows of a process, oldest first, wherever they lie in the
+        tree: a window manager reparents each into a frame of its own."""
         found = []
-        try:
-            children = self.root.query_tree().children
-        except error.XError:
-            return found
-        for w in children:
+        pending = [self.root]
+        while pending:
             try:
-                prop = w.get_full_property(self.atom["_NET_WM_PID"], Xatom.CARDINAL)
-                if (prop and prop.value and prop.value[0] == pid
-                        and w.get_attributes().map_state == X.IsViewable):
-                    found.append(w)
+                children = pending.pop().query_tree().children
             except error.XError:
                 continue  # destroyed while we looked
+            for w in children:
+                try:
+                    if w.get_attributes().map_state != X.IsViewable:
+                        continue
+                    prop = w.get_full_property(self.atom["_NET_WM_PID"], Xatom.CARDINAL)
+                except error.XError:
+                    continue
+                if prop and prop.value and prop.value[0] == pid:
+                    found.append(w)
+                else:
+                    pending.append(w)
         return sorted(found, key=lambda w: w.id)
+
+    def frame_of(self, window):
+        """The top-level window that holds the client: its manager's frame, or itself."""
+        while True:
+            parent = window.query_tree().parent
+            if parent.id == self.root.id:
+                return window
+            window = parent
+
+    def frame_borders(self, window):
+        """(top, left, bottom, right) of the window's frame: what its manager announces in
+        _NET_FRAME_EXTENTS, else what the frame holding it in the window tree adds around it
+        (i3 announces nothing); zeros for a window that no manager framed."""
+        extents = self.frame_extents(window)
+        if extents:
+            left, right, top, bottom = extents
+            return top, left, bottom, right
+        frame = self.frame_of(window)
+        if frame.id == window.id:
+            return 0, 0, 0, 0
+        f, c = frame.get_geometry(), window.get_geometry()
+        inside = frame.translate_coords(window, 0, 0)
+        edge = f.border_width
+        return (inside.y + edge, inside.x + edge, f.height + edge - inside.y - c.height,
+                f.width + edge - inside.x - c.width)
+
+    def frame_extents(self, window):
+        """(left, right, top, bottom) from _NET_FRAME_EXTENTS, or None when not set."""
+        prop = window.get_full_property(self.atom["_NET_FRAME_EXTENTS"], Xatom.CARDINAL)
+        return tuple(prop.value) if prop and len(prop.value) == 4 else None
 
     def title(self, window):
         try:
@@ -116,19 +155,26 @@ class Server:
         origin = self.root.translate_coords(window, 0, 0)
         return origin.x, origin.y, g.width, g.height
 
-    def screenshot(self, window, fmt):
-        """(width, height, bytes) of the window's pixels, rows unpadded, unused bytes zeroed."""
-        g = window.get_geometry()
-        image = window.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF)
+    def screenshot(self, window, fmt, on_screen=False):
+        """(width, height, bytes) of the window's pixels, rows unpadded, unused bytes zeroed.
+        on_screen: what the screen shows over the window's client area (the root window read
+        there), so whatever lies over the window, a frame or another window, counts."""
+        if on_screen:
+            x, y, width, height = self.geometry(window)
+            image = self.root.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
+        else:
+            g = window.get_geometry()
+            width, height = g.width, g.height
+            image = window.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF)
         data = image.data
-        row = g.width * fmt[0] // 8
-        stride = len(data) // g.height if g.height else row
+        row = width * fmt[0] // 8
+        stride = len(data) // height if height else row
         if stride != row:
-            data = b"".join(data[i * stride:i * stride + row] for i in range(g.height))
+            data = b"".join(data[i * stride:i * stride + row] for i in range(height))
         if fmt[0] == 32:
             data = bytearray(data)
             data[3::4] = bytes(len(data) // 4)
-        return g.width, g.height, bytes(data)
+        return width, height, bytes(data)
 
     # -- input -----------------------------------------------------------------------------
 
@@ -170,6 +216,11 @@ class Server:
         # SDL takes a focus change 200 ms after it hears of it and then reconciles its key
         # state with the server's; keys typed before that could be seen twice.
         time.sleep(0.3)
+
+    def manager_close(self, window):
+        """Asks the window manager to close the window, as its close button does."""
+        subprocess.run(["wmctrl", "-i", "-c", hex(window.id)], check=True, timeout=10,
+                       env=dict(os.environ, DISPLAY=self.name))
 
     def request_close(self, window):
         """What a window manager sends when the user closes the window."""
@@ -308,14 +359,15 @@ class Viewer:
         wait_until("size %dx%d" % (width, height), probe)
 
     def wait_picture(self, window, picture, what):
-        """Waits until the window shows exactly the picture."""
-        fmt = self.server.pixel_format(window)
+        """Waits until the window (or the screen over it) shows exactly the picture."""
+        on_screen = self.server.on_screen
+        fmt = self.server.pixel_format(self.server.root if on_screen else window)
         expected = reference.encode(picture, fmt)
         last = ["nothing"]
 
         def probe():
             try:
-                w, h, data = self.server.screenshot(window, fmt)
+                w, h, data = self.server.screenshot(window, fmt, on_screen)
             except error.XError as e:  # resized while we read it
                 last[0] = e.__class__.__name__
                 return False, None

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Smoke test of the Windows build: vramview.exe runs under Wine on a private X server and is
-# driven like a user would, and what it shows is compared with the Linux build on the same server.
+# driven like a user would, and what it shows is compared with the Linux build on the same server;
+# once more under openbox, where what the screen shows over each window must be all of it.
 #
 #   tests/wine/smoke.sh BUILD_DIR LINUX_BUILD_DIR
 #
@@ -30,7 +31,7 @@ is_installed() {
 }
 missing=()
 # Debian's 64-bit Wine (wine64) and its launcher (wine); no 32-bit part is needed.
-for package in wine64 wine xvfb xdotool python3 python3-xlib; do
+for package in wine64 wine xvfb xdotool python3 python3-xlib openbox wmctrl; do
     is_installed "$package" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -53,8 +54,10 @@ mkdir -p "$work"
 
 viewer_pid=
 xvfb_pid=
+wm_pid=
 cleanup() {
     [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
     [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
 }
@@ -135,11 +138,12 @@ wait_title() {
     echo "$title"
 }
 
-# Waits up to 10 s for the window's pixels to match the digest WANT and prints the last seen.
+# Waits up to 10 s for the window's pixels to match the digest WANT and prints the last seen;
+# with a third argument "screen", the pixels the screen shows over it.
 wait_digest() {
-    local window=$1 want=$2 digest=
+    local window=$1 want=$2 source=${3:-digest} digest=
     for _ in $(seq 50); do
-        digest=$("$xwindow" digest "$window" 2>/dev/null)
+        digest=$("$xwindow" "$source" "$window" 2>/dev/null)
         [ "$digest" = "$want" ] && break
         sleep 0.2
     done
@@ -351,6 +355,38 @@ fi
 wait_exit
 check "closing the window cancels the wait: Windows exit code -1" \
     "$(grep -a -o 'exit code .*' "$work/empty-close.log" | tr -d '\r')" "exit code -1"
+
+echo "--- under a window manager (openbox): no frame lies over either window"
+# Windows places client areas, and its frames are the manager's here: real frames, real sizes.
+mkdir -p "$work/openbox-config"
+XDG_CONFIG_HOME=$work/openbox-config openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+    wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.1
+done
+if wmctrl -m >/dev/null 2>&1; then
+    start_in "$work/raw" "$work/openbox-run.log" wine "$exe" demo.bin
+    if overview=$(find_window "VRAM overview") && mode=$(find_window "Mode viewer"); then
+        check "the screen shows every pixel of the overview" \
+            "$(wait_digest "$overview" "$ref_overview" screen)" "$ref_overview"
+        check "the screen shows every pixel of the 15 BPP view" \
+            "$(wait_digest "$mode" "$ref_mode15" screen)" "$ref_mode15"
+        press "$overview" 2
+        check "the screen shows every pixel of the resized 8 BPP view" \
+            "$(wait_digest "$mode" "$ref_mode8" screen)" "$ref_mode8"
+        check "and of the overview after the resize" \
+            "$(wait_digest "$overview" "$ref_overview" screen)" "$ref_overview"
+        press "$overview" Escape
+    else
+        check "both windows open under openbox" no yes
+    fi
+    wait_exit
+    check "Escape exits with 0 under openbox" "$exit_status" 0
+else
+    check "openbox takes the screen" no yes
+    cat "$work/openbox.log"
+fi
 
 echo "Wine smoke test took $((SECONDS - started)) s"
 echo "$passed passed, $failed failed"

@@ -2,6 +2,8 @@
 """X11 helpers for the Wine smoke test, for what xdotool cannot do.
 
   xwindow.py digest WINDOW   prints "WIDTHxHEIGHT SHA256" of the window's RGB pixels
+  xwindow.py screen WINDOW   the same of what the screen shows over the window's client area
+                             (the root window read there, so a frame lying over it counts)
   xwindow.py close WINDOW    asks the window to close (WM_DELETE_WINDOW), as a window manager would
 """
 import hashlib
@@ -10,9 +12,14 @@ import sys
 from Xlib import X, display, protocol
 
 
-def digest(dpy, window):
+def digest(dpy, window, on_screen=False):
     geometry = window.get_geometry()
-    image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+    source, x, y = window, 0, 0
+    if on_screen:
+        source = dpy.screen().root
+        origin = source.translate_coords(window, 0, 0)
+        x, y = origin.x, origin.y
+    image = source.get_image(x, y, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
     data = image.data
     if isinstance(data, str):
         data = data.encode("latin-1")
@@ -34,13 +41,13 @@ def close(dpy, window):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("digest", "close"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("digest", "screen", "close"):
         sys.stderr.write(__doc__)
         return 2
     dpy = display.Display()
     window = dpy.create_resource_object("window", int(sys.argv[2], 0))
-    if sys.argv[1] == "digest":
-        print(digest(dpy, window))
+    if sys.argv[1] in ("digest", "screen"):
+        print(digest(dpy, window, sys.argv[1] == "screen"))
     else:
         close(dpy, window)
     dpy.close()
