@@ -356,15 +356,10 @@ def input_choice_without_a_usable_argument(ctx):
             raise Failure("%s: %s" % (label, e))
 
 
-@under_managers
-@test
-def drop_wait_then_a_dropped_file(ctx):
-    """With no input the overview alone waits; an XDND drop of a file URI opens the Mode
-    viewer below it, titles the overview with the path and loads the file. A later drop
-    changes nothing."""
-    vram, other = noise(5), noise(6)
+def start_by_a_drop(ctx, vram):
+    """A viewer started with no input, and the file holding vram dropped on its overview; the
+    Mode viewer's placement and both windows then checked. Returns the viewer and the path."""
     path = write(os.path.join(ctx.subdir("drop dir"), "vrám dump #1.bin"), vram)
-    other_path = write(ctx.path("other.bin"), other)
     viewer = ctx.start([], ctx.subdir("empty"))
     viewer.wait_windows(1)
     viewer.wait_title(viewer.overview, "Drag and drop input file")
@@ -378,7 +373,26 @@ def drop_wait_then_a_dropped_file(ctx):
     check_placement(ctx.server, viewer)
     check((mw, mh) == (1024, 512), "Mode viewer is %dx%d" % (mw, mh))
     check_windows(viewer, expectations(vram, State(), titles=(path, "Mode viewer")), "the drop")
+    return viewer, path
 
+
+@under_managers
+@test
+def drop_wait_then_a_dropped_file(ctx):
+    """With no input the overview alone waits; an XDND drop of a file URI opens the Mode
+    viewer below it, titles the overview with the path and loads the file."""
+    viewer, _ = start_by_a_drop(ctx, noise(5))
+    ctx.server.tap("Escape")
+    check_clean_exit(viewer)
+
+
+@test
+def drop_during_the_loop(ctx):
+    """After the drop that started the viewer, a later drop changes nothing: the view and a
+    reload still read the first file."""
+    vram, other = noise(5), noise(6)
+    other_path = write(ctx.path("other.bin"), other)
+    viewer, path = start_by_a_drop(ctx, vram)
     ctx.server.drop_file(viewer.mode, other_path)
     ctx.server.focus(viewer.overview)
     # The 4 BPP view decodes what is loaded: still the first file.
