@@ -57,6 +57,9 @@ FrameBorders frameBordersOf(SDL_Window* window) {
 
 void raiseWithoutFocus(SDL_Window*) {}
 
+// SDL already draws window surfaces with GDI here.
+void preferSoftwareFramebuffer() {}
+
 #else
 #include <SDL_loadso.h>
 #include <SDL_syswm.h>
@@ -258,5 +261,12 @@ bool waitForEvent(SDL_Window* window, SDL_Event& event) {
     (void)window;
 #endif
     return SDL_WaitEvent(&event) == 1;
+}
+
+void preferSoftwareFramebuffer() {
+    // The viewer draws exact pixels by software: a GL texture in between only adds latency,
+    // memory, start-up time and the GL driver's threads. Normal priority, so the environment
+    // variable of the same name overrides it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 #endif

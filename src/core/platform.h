@@ -1,5 +1,5 @@
 // The few calls whose form differs between systems: path test, dump open, event wait, the
-// size of a window's frame.
+// size of a window's frame, and how SDL is asked to present window surfaces.
 #pragma once
 
 #include <SDL.h>
@@ -31,3 +31,8 @@ FrameBorders frameBordersOf(SDL_Window* window);
 // Puts the window above the viewer's other window without moving the input focus. Only X11
 // needs it: there a compositor's shadow of the upper window falls on the one below.
 void raiseWithoutFocus(SDL_Window* window);
+
+// Asks SDL to present window surfaces through the window system's own images (on X11 its
+// shared-memory framebuffer) rather than an OpenGL texture, before SDL_Init; the user's
+// SDL_FRAMEBUFFER_ACCELERATION still wins. On Windows SDL's own choice stays.
+void preferSoftwareFramebuffer();

@@ -142,6 +142,7 @@ bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
     // SIGINT and SIGTERM must end the process as usual; SDL would turn them into SDL_QUIT,
     // which the viewer ignores.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    preferSoftwareFramebuffer();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         failRun(state, sdlReason("cannot start SDL's video subsystem"));
         return false;

@@ -97,20 +97,15 @@ for depth in 24 16; do
         continue
     fi
 
-    # SDL draws a window through OpenGL when it can, into a 32-bit surface whatever the
-    # display; at depth 16 the run is repeated with SDL's X11 framebuffer, whose surface is
-    # the display's RGB565, so the viewer's own drawing into a 16-bit surface is seen too.
-    framebuffers=default
-    [ "$depth" -eq 16 ] && framebuffers="default x11"
-    for framebuffer in $framebuffers; do
-        run_suite "depth $depth, $framebuffer" --framebuffer "$framebuffer" "$@"
-    done
-    # The cases that frames concern, under each window manager with its Debian defaults.
-    # Through SDL's X11 framebuffer: under mutter on this software GL, the screen sometimes
-    # keeps an OpenGL window's last frame but one, whatever the window itself holds.
+    # The viewer's window surfaces take the display's format (RGB565 at depth 16), so its own
+    # drawing in that format is what the depth-16 run sees.
+    run_suite "depth $depth" "$@"
+    # The cases that frames concern, under each window manager with its Debian defaults, through
+    # SDL's X11 framebuffer, the viewer's default (under mutter on this software GL, the screen
+    # sometimes keeps an OpenGL window's last frame but one, whatever the window itself holds).
     if [ "$depth" -eq 24 ]; then
         for wm in $managers; do
-            run_suite "depth $depth, $wm" --wm "$wm" --framebuffer x11 "$@"
+            run_suite "depth $depth, $wm" --wm "$wm" "$@"
         done
     fi
 

@@ -1,7 +1,7 @@
 """End-to-end suite: the built viewer as its own process on a real X server.
 
     /usr/bin/python3 suite.py --build BUILD_DIR --display :N [--only NAME] [--counts FILE]
-        [--framebuffer default|x11] [--wm none|openbox|i3|mutter]
+        [--wm none|openbox|i3|mutter]
 
 Every check waits, within a bound, for the state it expects and then compares it exactly:
 titles character for character, window sizes, and every pixel of a window against what
@@ -61,10 +61,9 @@ def check(condition, message):
 class Context:
     """What one test runs with: the X server, the binaries, its own directory and viewers."""
 
-    def __init__(self, server, build, root, name, viewer_env):
+    def __init__(self, server, build, root, name):
         self.server = server
         self.build = build
-        self.viewer_env = viewer_env
         self.dir = os.path.join(root, name)
         os.makedirs(self.dir)
         self.viewers = []
@@ -77,10 +76,10 @@ class Context:
         os.makedirs(path, exist_ok=True)
         return path
 
-    def start(self, args=(), cwd=None):
+    def start(self, args=(), cwd=None, env=None):
         self.server.move_pointer(*PARKED_POINTER)
         viewer = Viewer(self.server, os.path.join(self.build, "vramview"), args,
-                        cwd or self.subdir("cwd"), self.dir, self.viewer_env)
+                        cwd or self.subdir("cwd"), self.dir, env)
         self.viewers.append(viewer)
         return viewer
 
@@ -714,6 +713,45 @@ def idle_costs_no_cpu(ctx):
         check(v.proc.poll() is None, "%s: the viewer ended while idle" % label)
 
 
+FRAMEBUFFER_VARIABLE = "SDL_FRAMEBUFFER_ACCELERATION"
+
+
+def gl_libraries(viewer):
+    return sorted(p for p in viewer.mapped_files()
+                  if re.search(r"/lib(GL|GLX|EGL)[._]|_dri\.so", p))
+
+
+@test
+def framebuffer_follows_the_environment(ctx):
+    """Unless the user's environment asks for OpenGL, SDL presents through the X server's own
+    images: no GL library loaded, no thread beside the viewer's one. The user's
+    SDL_FRAMEBUFFER_ACCELERATION still chooses OpenGL. Both windows show the dump either way."""
+    vram = noise(14)
+    path = write(ctx.path("dump.bin"), vram)
+    cases = [
+        ("variable unset", None, False),
+        ("variable 0", "0", False),
+        ("variable 1", "1", True),
+    ]
+    for label, value, through_gl in cases:
+        try:
+            viewer = ctx.start([path], env=None if value is None else {FRAMEBUFFER_VARIABLE: value})
+            viewer.wait_windows(2)
+            ctx.server.focus(viewer.overview)
+            type_keys(ctx.server, "2")
+            check_windows(viewer, expectations(vram, State(view="8")), "2")
+            libraries = gl_libraries(viewer)
+            check(bool(libraries) == through_gl,
+                  "GL libraries mapped: %s" % (", ".join(libraries) or "none"))
+            if not through_gl:
+                threads = viewer.threads()
+                check(threads == 1, "%d threads, expected the viewer's one" % threads)
+            ctx.server.tap("Escape")
+            check_clean_exit(viewer)
+        except Failure as e:
+            raise Failure("%s: %s" % (label, e))
+
+
 # -- runner -------------------------------------------------------------------------------------
 
 def main():
@@ -722,9 +760,6 @@ def main():
     parser.add_argument("--display", required=True)
     parser.add_argument("--only", action="append", default=[])
     parser.add_argument("--counts", help="write 'passed failed skipped' to this file")
-    parser.add_argument("--framebuffer", choices=("default", "x11"), default="default",
-                        help="x11: SDL draws windows through X11 images instead of OpenGL, "
-                             "so the window surface takes the display's own format")
     parser.add_argument("--wm", choices=managers.NAMES, default="none",
                         help="the window manager to run the cases that concern frames under; "
                              "windows are then judged by what the screen shows")
@@ -763,9 +798,9 @@ def selected(fn, args):
 def run_tests(args, build, root, manager):
     server = Server(args.display, on_screen=args.wm != "none")
     fmt = server.pixel_format(server.root)
-    viewer_env = {"SDL_FRAMEBUFFER_ACCELERATION": "0"} if args.framebuffer == "x11" else {}
-    label = "%s, %d bits per pixel, %s framebuffer, window manager %s" % (
-        args.display, fmt[0], args.framebuffer, args.wm)
+    # The viewer runs as a user starts it; the tests that need SDL's variables set them.
+    os.environ.pop(FRAMEBUFFER_VARIABLE, None)
+    label = "%s, %d bits per pixel, window manager %s" % (args.display, fmt[0], args.wm)
     print(label)
     passed = failed = skipped = 0
     try:
@@ -773,7 +808,7 @@ def run_tests(args, build, root, manager):
             if not selected(fn, args):
                 skipped += 1
                 continue
-            ctx = Context(server, build, root, fn.__name__, viewer_env)
+            ctx = Context(server, build, root, fn.__name__)
             start = time.monotonic()
             try:
                 fn(ctx)

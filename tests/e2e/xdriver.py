@@ -413,3 +413,15 @@ class Viewer:
             fields = f.read().rsplit(")", 1)[1].split()
         # fields[0] is the state (field 3), so utime (14) and stime (15) are 11 and 12.
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def mapped_files(self):
+        """The paths of the files the process has mapped (its libraries among them)."""
+        with open("/proc/%d/maps" % self.pid) as f:
+            return {line.split(None, 5)[5].strip() for line in f if len(line.split()) > 5}
+
+    def threads(self):
+        with open("/proc/%d/status" % self.pid) as f:
+            for line in f:
+                if line.startswith("Threads:"):
+                    return int(line.split()[1])
+        raise Failure("no thread count for process %d" % self.pid)
