@@ -2,10 +2,12 @@
 """Latency of programs' windows on a real X server: keys go in through XTEST, and the server
 reports through XDamage each time a window's pixels change.
 
-A latency is the time from just before a key event is sent to the last change to either window
-that it causes (the windows then stay still for QUIET seconds): the moment the new frame is on
-the screen. After a burst of keys, "behind" is the time from the last key event sent to the
-last change of either window. Every program gets the same keys in the same order:
+A latency is the time from just before a key event is sent to the moment the server reports
+the first repaint of the whole Mode viewer at the size it has once the windows have stayed
+still for QUIET seconds: both programs draw before they present, and present the overview
+first, so that repaint is the new frame on the screen. After a burst of keys, "behind" is the
+time from the last key event sent to the last change of either window. Every program gets the
+same keys in the same order:
 
 - resize press: Shift+S and Shift+W in turn in the 4 BPP view (selection 256 x 128 and 136);
 - plain press: D and A in turn in the 8 BPP view at 384 x 504;
@@ -63,8 +65,9 @@ class Driver:
         # Only the keys sent here: the server's own repeats would add presses.
         self.d.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff)
         self.damages = []
+        self.mode = None
         self.last_change = None
-        self.changes = 0
+        self.mode_repaints = []  # (time, rectangle, window size) of each Mode viewer change
         self.d.sync()
 
     def close(self):
@@ -125,6 +128,7 @@ class Driver:
 
     def watch(self, windows):
         self.damages = [w.damage_create(damage.DamageReportRawRectangles) for w in windows]
+        self.mode = windows[1]
         self.d.sync()
 
     def unwatch(self):
@@ -144,12 +148,16 @@ class Driver:
             e = self.d.next_event()
             if e.type == self.damage_event:
                 self.last_change = now
-                self.changes += 1
+                if e.drawable == self.mode:
+                    g, a = e.drawable_geometry, e.area
+                    self.mode_repaints.append((now, (a.x, a.y, a.width, a.height),
+                                               (g.width, g.height)))
 
     def settle(self, quiet=QUIET):
         """Reads changes until the windows stayed still for quiet seconds; returns the time
         of the last change (None if there was none)."""
         self.last_change = None
+        self.mode_repaints = []
         start = time.monotonic()
         while True:
             now = time.monotonic()
@@ -160,11 +168,39 @@ class Driver:
                 return self.last_change
             self.pump(quiet - since)
 
-    def latency(self, sent, quiet=QUIET):
-        last = self.settle(quiet)
+    def latency(self, sent):
+        """Seconds from sent until the changes to the Mode viewer at its final size first
+        cover the whole window (a present may come in several strips)."""
+        self.settle()
+        g = self.mode.get_geometry()
+        size = (g.width, g.height)
+        rects = []
+        for when, rect, at_size in self.mode_repaints:
+            if at_size == size:
+                rects.append(rect)
+                if covers(rects, size):
+                    return max(when - sent, 0.0)
+        raise RuntimeError("the Mode viewer was not repainted whole after the key")
+
+    def behind(self, sent):
+        """Seconds from sent to the last change of either window."""
+        last = self.settle(BURST_QUIET)
         if last is None:
-            raise RuntimeError("no window changed after the key")
+            raise RuntimeError("no window changed after the burst")
         return max(last - sent, 0.0)
+
+
+def covers(rects, size):
+    """True when the rectangles (x, y, w, h) together cover (0, 0) to size."""
+    width, height = size
+    xs = sorted({0, width} | {min(max(v, 0), width) for x, _, w, _ in rects for v in (x, x + w)})
+    ys = sorted({0, height} | {min(max(v, 0), height) for _, y, _, h in rects for v in (y, y + h)})
+    for x0, x1 in zip(xs, xs[1:]):
+        for y0, y1 in zip(ys, ys[1:]):
+            if not any(x <= x0 and x1 <= x + w and y <= y0 and y1 <= y + h
+                       for x, y, w, h in rects):
+                return False
+    return True
 
 
 def run_program(driver, command, env, seed):
@@ -245,7 +281,7 @@ def run_program(driver, command, env, seed):
             last = time.monotonic()
             driver.d.flush()
             driver.pump(0)
-        results["autorepeat"] = driver.latency(last, BURST_QUIET)
+        results["autorepeat"] = driver.behind(last)
         driver.send("Shift_L", False)
         driver.settle()
 
@@ -259,7 +295,7 @@ def run_program(driver, command, env, seed):
             last = time.monotonic()
             driver.chord(chord)
             driver.pump(0)
-        results["burst"] = driver.latency(last, BURST_QUIET)
+        results["burst"] = driver.behind(last)
         driver.unwatch()
     finally:
         process.send_signal(signal.SIGKILL)

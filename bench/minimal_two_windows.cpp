@@ -84,8 +84,9 @@ void keyDown(Windows& w, const SDL_KeyboardEvent& key) {
         }
         w.selectionW = std::clamp(w.selectionW, 64, 384);
         w.selectionH = std::clamp(w.selectionH, 64, 504);
-        if (indexed(w.view)) fetchModeSurface(w);
     }
+    // The viewer sizes the Mode viewer and fetches its surface on every redraw of an indexed view.
+    if (indexed(w.view)) fetchModeSurface(w);
     fillBoth(w);
 }
 
