@@ -157,10 +157,10 @@ def main():
     if len(programs) == 2:
         (a, _, _), (b, _, _) = programs
         ratio = statistics.median(times[a]) / statistics.median(times[b])
-        extra = (statistics.median(peaks[a]) - statistics.median(peaks[b])) / 1024
-        print(f"\n{a} / {b}: start-up {ratio:.2f}x (goal <= 1.3x), peak memory "
-              f"{extra:+.1f} MiB (goal <= 8 MiB)")
-        return 0 if ratio <= 1.3 and extra <= 8 else 1
+        memory = statistics.median(peaks[a]) / statistics.median(peaks[b])
+        print(f"\n{a} / {b}: start-up {ratio:.2f}x (goal <= 0.5x), peak memory "
+              f"{memory:.2f}x (goal <= 0.25x)")
+        return 0 if ratio <= 0.5 and memory <= 0.25 else 1
     return 0
 
 

@@ -8,9 +8,10 @@
 # run is timed from just before the process starts until the X server shows the "Mode viewer"
 # window mapped with its expected content at one pixel (the dump's colour there, or the
 # minimal program's fill colour); the peak resident memory (VmHWM) is read just after, and
-# the process is killed. Prints the medians and the two ratios. Exit status: 0 when the
-# viewer is within 1.3x of the minimal program's time and 8 MiB of its peak memory, 1 when it
-# is not, 2 when it could not be measured.
+# the process is killed. The minimal program runs with SDL's defaults (on Linux, a window
+# surface presented through OpenGL); the viewer as a user starts it. Prints the medians and
+# the two ratios. Exit status: 0 when the viewer takes at most 0.5x the minimal program's time
+# and 0.25x its peak memory, 1 when it does not, 2 when it could not be measured.
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -56,6 +57,7 @@ if ! read -r -t 10 -u "$display_fd" display_number || [ -z "$display_number" ]; 
 fi
 exec {display_fd}>&-
 export DISPLAY=:$display_number
+unset SDL_FRAMEBUFFER_ACCELERATION
 
 # The pixel looked at lies in the dump's 320 x 240 picture at the top left, in the 15 BPP view
 # the viewer starts in.
