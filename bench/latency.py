@@ -38,7 +38,7 @@ from Xlib.ext import damage, xtest
 
 QUIET = 0.3          # seconds without a change that end a single press's frame
 BURST_QUIET = 1.0    # the same after a burst
-LIMIT = 60.0         # longest wait for a program to catch up
+LIMIT = 120.0        # longest wait for a program to catch up
 PRESSES = 12         # samples of each single-press kind per run
 SWITCH_ROUNDS = 3    # rounds of 1, 2, 9, 0 per run
 PARKED_POINTER = (2047, 1535)

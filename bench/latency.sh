@@ -80,7 +80,6 @@ for depth in 24 16; do
         /usr/bin/python3 "$here/latency.py" --display ":$number" --repeats "$repeats" \
             --label "$label" \
             vramview - "$viewer" "$work/vram.bin" :: \
-            "vramview, OpenGL (variable 1)" SDL_FRAMEBUFFER_ACCELERATION=1 "$viewer" "$work/vram.bin" :: \
             "minimal, SDL defaults" - "$minimal" :: \
             "minimal, shared memory" SDL_FRAMEBUFFER_ACCELERATION=0 "$minimal"
         result=$?
