@@ -31,6 +31,7 @@ import signal
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 from Xlib import X, XK, Xatom, display as xdisplay, error
@@ -135,7 +136,10 @@ class Driver:
         for dmg in self.damages:
             self.d.damage_destroy(dmg)
         self.damages = []
-        self.d.sync()
+        try:
+            self.d.sync()
+        except error.XError:
+            pass  # the window went first
 
     def pump(self, timeout):
         """Waits up to timeout for events and reads them all; notes when windows changed."""
@@ -207,100 +211,117 @@ def run_program(driver, command, env, seed):
     """One run of every measurement on a freshly started program; a dict of seconds."""
     xtest.fake_input(driver.d, X.MotionNotify, x=PARKED_POINTER[0], y=PARKED_POINTER[1])
     driver.d.sync()
+    errors = tempfile.TemporaryFile()
     process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                               stdout=subprocess.DEVNULL, stderr=errors)
     results = {"plain": [], "resize": [], "switch": {k: [] for k in "1290"}}
     try:
-        deadline = time.monotonic() + 15
-        windows, stable_since = None, None
-        # SDL may replace a window just after making it: the same ones must stay a while.
-        while True:
-            if process.poll() is not None:
-                raise RuntimeError("%s exited with %d" % (command[0], process.returncode))
-            if time.monotonic() > deadline:
-                raise RuntimeError("%s showed no windows" % command[0])
-            found = driver.find_windows(process.pid, ("VRAM overview", "Mode viewer"))
-            if found != windows:
-                windows, stable_since = found, time.monotonic()
-            elif found and time.monotonic() - stable_since > 0.5:
-                break
-            time.sleep(0.02)
-        overview, _ = windows
-        driver.d.set_input_focus(overview, X.RevertToPointerRoot, X.CurrentTime)
-        driver.d.sync()
-        time.sleep(0.4)  # SDL takes a focus change 200 ms after it hears of it
-        driver.watch(windows)
-        driver.settle()
-
-        def tap(chord, times=1):
-            for _ in range(times):
-                driver.chord(chord)
-            driver.settle()
-
-        # Resize presses, 4 BPP view, Shift held throughout.
-        tap("1")
-        driver.send("Shift_L", True)
-        driver.settle()
-        for i in range(PRESSES):
-            key = "s" if i % 2 == 0 else "w"
-            results["resize"].append(driver.latency(driver.send(key, True)))
-            driver.send(key, False)
-            driver.settle()
-        driver.send("Shift_L", False)
-        driver.settle()
-
-        # Plain presses, 8 BPP view at 384 x 504.
-        tap("2")
-        tap("shift+d", 16)
-        tap("shift+s", 47)
-        for i in range(PRESSES):
-            key = "d" if i % 2 == 0 else "a"
-            results["plain"].append(driver.latency(driver.send(key, True)))
-            driver.send(key, False)
-            driver.settle()
-
-        # View switches on release.
-        for _ in range(SWITCH_ROUNDS):
-            for key in "1290":
-                driver.send(key, True)
-                driver.settle()
-                results["switch"][key].append(driver.latency(driver.send(key, False)))
-
-        # 3 s of 30 Hz resize presses in the 4 BPP view, from 384 x 128.
-        tap("1")
-        tap("shift+w", 47)
-        driver.send("Shift_L", True)
-        driver.settle()
-        start = time.monotonic()
-        for i in range(90):
-            key = "s" if i < 45 else "w"
-            target = start + i / 30.0
-            time.sleep(max(target - time.monotonic(), 0))
-            driver.key(key, True)
-            driver.key(key, False)
-            last = time.monotonic()
-            driver.d.flush()
-            driver.pump(0)
-        results["autorepeat"] = driver.behind(last)
-        driver.send("Shift_L", False)
-        driver.settle()
-
-        # The burst.
-        rng = random.Random(seed)
-        start = time.monotonic()
-        for i in range(600):
-            target = start + i / 100.0
-            time.sleep(max(target - time.monotonic(), 0))
-            chord = rng.choice(BURST_CHORDS)
-            last = time.monotonic()
-            driver.chord(chord)
-            driver.pump(0)
-        results["burst"] = driver.behind(last)
-        driver.unwatch()
+        measure(driver, process, command, results, seed)
+    except RuntimeError as e:
+        # A program that died mid-run is the likeliest cause: say how it ended.
+        if process.poll() is not None:
+            errors.seek(0)
+            text = errors.read().decode("utf-8", "replace").strip().splitlines()
+            raise RuntimeError("%s exited with %d: %s" % (command[0], process.returncode,
+                                                          text[0] if text else "no message"))
+        raise RuntimeError("%s: %s" % (command[0], e))
     finally:
+        driver.unwatch()
+        for name in MODIFIERS.values():  # never leave a modifier held for the next program
+            driver.key(name, False)
         process.send_signal(signal.SIGKILL)
         process.wait()
+        errors.close()
     return results
+
+
+def measure(driver, process, command, results, seed):
+    """Every measurement, in order, on the started program; fills results."""
+    deadline = time.monotonic() + 15
+    windows, stable_since = None, None
+    # SDL may replace a window just after making it: the same ones must stay a while.
+    while True:
+        if process.poll() is not None:
+            raise RuntimeError("%s exited with %d" % (command[0], process.returncode))
+        if time.monotonic() > deadline:
+            raise RuntimeError("%s showed no windows" % command[0])
+        found = driver.find_windows(process.pid, ("VRAM overview", "Mode viewer"))
+        if found != windows:
+            windows, stable_since = found, time.monotonic()
+        elif found and time.monotonic() - stable_since > 0.5:
+            break
+        time.sleep(0.02)
+    overview, _ = windows
+    driver.d.set_input_focus(overview, X.RevertToPointerRoot, X.CurrentTime)
+    driver.d.sync()
+    time.sleep(0.4)  # SDL takes a focus change 200 ms after it hears of it
+    driver.watch(windows)
+    driver.settle()
+
+    def tap(chord, times=1):
+        for _ in range(times):
+            driver.chord(chord)
+        driver.settle()
+
+    # Resize presses, 4 BPP view, Shift held throughout.
+    tap("1")
+    driver.send("Shift_L", True)
+    driver.settle()
+    for i in range(PRESSES):
+        key = "s" if i % 2 == 0 else "w"
+        results["resize"].append(driver.latency(driver.send(key, True)))
+        driver.send(key, False)
+        driver.settle()
+    driver.send("Shift_L", False)
+    driver.settle()
+
+    # Plain presses, 8 BPP view at 384 x 504.
+    tap("2")
+    tap("shift+d", 16)
+    tap("shift+s", 47)
+    for i in range(PRESSES):
+        key = "d" if i % 2 == 0 else "a"
+        results["plain"].append(driver.latency(driver.send(key, True)))
+        driver.send(key, False)
+        driver.settle()
+
+    # View switches on release.
+    for _ in range(SWITCH_ROUNDS):
+        for key in "1290":
+            driver.send(key, True)
+            driver.settle()
+            results["switch"][key].append(driver.latency(driver.send(key, False)))
+
+    # 3 s of 30 Hz resize presses in the 4 BPP view, from 384 x 128.
+    tap("1")
+    tap("shift+w", 47)
+    driver.send("Shift_L", True)
+    driver.settle()
+    start = time.monotonic()
+    for i in range(90):
+        key = "s" if i < 45 else "w"
+        target = start + i / 30.0
+        time.sleep(max(target - time.monotonic(), 0))
+        driver.key(key, True)
+        driver.key(key, False)
+        last = time.monotonic()
+        driver.d.flush()
+        driver.pump(0)
+    results["autorepeat"] = driver.behind(last)
+    driver.send("Shift_L", False)
+    driver.settle()
+
+    # The burst.
+    rng = random.Random(seed)
+    start = time.monotonic()
+    for i in range(600):
+        target = start + i / 100.0
+        time.sleep(max(target - time.monotonic(), 0))
+        chord = rng.choice(BURST_CHORDS)
+        last = time.monotonic()
+        driver.chord(chord)
+        driver.pump(0)
+    results["burst"] = driver.behind(last)
 
 
 def parse_programs(words):
@@ -341,10 +362,17 @@ def main():
     base.pop("SDL_FRAMEBUFFER_ACCELERATION", None)
     driver = Driver(args.display)
     runs = {name: [] for name, _, _ in programs}
+    failures = {name: [] for name, _, _ in programs}
     try:
         for repeat in range(args.repeats):
             for name, env, command in programs:
-                result = run_program(driver, command, dict(base, **env), seed=repeat)
+                try:
+                    result = run_program(driver, command, dict(base, **env), seed=repeat)
+                except RuntimeError as e:
+                    failures[name].append(str(e))
+                    print("%s run %d: %s: FAILED: %s" % (args.label, repeat + 1, name, e),
+                          flush=True)
+                    continue
                 runs[name].append(result)
                 print("%s run %d: %s: plain %s ms, resize %s ms, autorepeat behind %s ms, "
                       "burst behind %s ms" % (args.label, repeat + 1, name,
@@ -359,6 +387,11 @@ def main():
     finally:
         driver.close()
 
+    for name, _, _ in programs:
+        if not runs[name]:
+            print("%s: %s failed in every run" % (args.label, name))
+            return 2
+
     def median_of(name, pick):
         return statistics.median(v for r in runs[name] for v in pick(r))
 
@@ -371,8 +404,8 @@ def main():
             "autorepeat": median_of(name, lambda r: [r["autorepeat"]]),
             "burst": median_of(name, lambda r: [r["burst"]]),
         }
-    print("\n%s: medians of %d runs each (%d presses of each kind per run), in ms\n"
-          % (args.label, args.repeats, PRESSES))
+    print("\n%s: medians of %s runs (%d presses of each kind per run), in ms\n"
+          % (args.label, " / ".join(str(len(runs[n])) for n, _, _ in programs), PRESSES))
     print("| program | plain press | resize press | release 1 / 2 / 9 / 0 | behind after "
           "3 s of 30 Hz resizes | behind after 600 chords |")
     print("|---|---|---|---|---|---|")
@@ -393,6 +426,8 @@ def main():
     if reference in figures:
         ratio = v["plain"] / figures[reference]["plain"]
         goals.append(("plain press <= 1.2x %s" % reference, ratio <= 1.2, "%.2fx" % ratio))
+    goals.append(("no run failed", not failures[viewer],
+                  "%d of %d failed" % (len(failures[viewer]), args.repeats)))
     print()
     for text, met, figure in goals:
         print("%s: %s: %s %s" % (args.label, viewer, text, "met" if met else "MISSED")
