@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -115,15 +116,16 @@ int main(int, char**) {
     w.overviewSurface = SDL_GetWindowSurface(w.overview);
     int x = 0, y = 0;
     SDL_GetWindowPosition(w.overview, &x, &y);
-    w.mode =
-        SDL_CreateWindow("Mode viewer", SDL_WINDOWPOS_UNDEFINED, y + 512, 1024, 512, SDL_WINDOW_SHOWN);
+    w.mode = SDL_CreateWindow("Mode viewer", SDL_WINDOWPOS_UNDEFINED, y + 512, 1024, 512,
+                              SDL_WINDOW_SHOWN);
     if (!w.mode) return 1;
     w.modeSurface = SDL_GetWindowSurface(w.mode);
     if (!w.overviewSurface || !w.modeSurface) return 1;
 
     // A colour the start-up probe looks for: red 0x20, green 0x80, blue 0xC0.
-    SDL_FillRect(w.overviewSurface, nullptr, SDL_MapRGB(w.overviewSurface->format, 0x20, 0x80, 0xC0));
-    SDL_FillRect(w.modeSurface, nullptr, SDL_MapRGB(w.modeSurface->format, 0x20, 0x80, 0xC0));
+    for (SDL_Surface* surface : {w.overviewSurface, w.modeSurface}) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x20, 0x80, 0xC0));
+    }
 
     for (bool running = true; running;) {
         SDL_UpdateWindowSurface(w.overview);

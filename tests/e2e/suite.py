@@ -729,13 +729,13 @@ def framebuffer_follows_the_environment(ctx):
     vram = noise(14)
     path = write(ctx.path("dump.bin"), vram)
     cases = [
-        ("variable unset", None, False),
-        ("variable 0", "0", False),
-        ("variable 1", "1", True),
+        ("variable unset", {}, False),
+        ("variable 0", {FRAMEBUFFER_VARIABLE: "0"}, False),
+        ("variable 1", {FRAMEBUFFER_VARIABLE: "1"}, True),
     ]
-    for label, value, through_gl in cases:
+    for label, env, through_gl in cases:
         try:
-            viewer = ctx.start([path], env=None if value is None else {FRAMEBUFFER_VARIABLE: value})
+            viewer = ctx.start([path], env=env)
             viewer.wait_windows(2)
             ctx.server.focus(viewer.overview)
             type_keys(ctx.server, "2")
