@@ -178,13 +178,20 @@ class Driver:
         self.settle()
         g = self.mode.get_geometry()
         size = (g.width, g.height)
+        # Only what lies on the screen is drawn: a window manager may place the window so that
+        # it sticks out.
+        origin = self.root.translate_coords(self.mode, 0, 0)
+        screen = self.root.get_geometry()
+        visible = (max(0, -origin.x), max(0, -origin.y),
+                   min(g.width, screen.width - origin.x), min(g.height, screen.height - origin.y))
         rects = []
         for when, rect, at_size in self.mode_repaints:
             if at_size == size:
                 rects.append(rect)
-                if covers(rects, size):
+                if covers(rects, visible):
                     return max(when - sent, 0.0)
-        raise RuntimeError("the Mode viewer was not repainted whole after the key")
+        raise RuntimeError("the Mode viewer (%dx%d at %d, %d) was not repainted whole after "
+                           "the key" % (g.width, g.height, origin.x, origin.y))
 
     def behind(self, sent):
         """Seconds from sent to the last change of either window."""
@@ -194,11 +201,13 @@ class Driver:
         return max(last - sent, 0.0)
 
 
-def covers(rects, size):
-    """True when the rectangles (x, y, w, h) together cover (0, 0) to size."""
-    width, height = size
-    xs = sorted({0, width} | {min(max(v, 0), width) for x, _, w, _ in rects for v in (x, x + w)})
-    ys = sorted({0, height} | {min(max(v, 0), height) for _, y, _, h in rects for v in (y, y + h)})
+def covers(rects, region):
+    """True when the rectangles (x, y, w, h) together cover the region (x0, y0, x1, y1)."""
+    left, top, right, bottom = region
+    xs = sorted({left, right} | {min(max(v, left), right) for x, _, w, _ in rects
+                                 for v in (x, x + w)})
+    ys = sorted({top, bottom} | {min(max(v, top), bottom) for _, y, _, h in rects
+                                 for v in (y, y + h)})
     for x0, x1 in zip(xs, xs[1:]):
         for y0, y1 in zip(ys, ys[1:]):
             if not any(x <= x0 and x1 <= x + w and y <= y0 and y1 <= y + h

@@ -6,7 +6,8 @@
 # usage: bench/latency.sh BUILD_DIR [REPEATS]
 #
 # BUILD_DIR is configured with -DVRAMVIEW_BENCH=ON (a Release build). Everything runs pinned to
-# the CPUs in BENCH_CPUS (default 1-3) with taskset. Needs Debian's xvfb, openbox, python3 and
+# the CPUs in BENCH_CPUS (default 1-3) with taskset; BENCH_DEPTHS (default "24 16") chooses the
+# depths, so two runs on separate CPUs can share the work. Needs Debian's xvfb, openbox, python3 and
 # python3-xlib. Prints each run, then a table of medians and the goals for each setting. Exit
 # status: 0 when every goal is met, 1 when one is missed, 2 when it could not be measured.
 set -uo pipefail
@@ -49,7 +50,7 @@ trap 'exit 130' INT TERM
 
 "$build_dir/make_demo_dump" "$work/vram.bin"
 status=0
-for depth in 24 16; do
+for depth in ${BENCH_DEPTHS:-24 16}; do
     for wm in none openbox; do
         : >"$work/display"
         Xvfb -displayfd 3 -screen 0 "2048x1536x$depth" -nolisten tcp 3>"$work/display" \
@@ -90,5 +91,6 @@ done
 
 echo "=== start-up and peak memory (depth 24, no window manager)"
 "$here/startup.sh" "$build_dir" 9 || { result=$?; [ "$result" -gt "$status" ] && status=$result; }
-echo "=== pinned to CPUs $cpus of $(nproc); load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "=== pinned to CPUs $cpus of $(nproc); load average at the end:" \
+    "$(cut -d' ' -f1-3 /proc/loadavg)"
 exit "$status"
