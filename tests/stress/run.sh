@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-and-end stress run: the built viewer started and ended RUNS times (default 100), VIEWERS
-# of them alive at once (default 8), in each of four set-ups: SDL's default framebuffer and its
-# X11 one, each without a window manager and under openbox, on a private Xvfb, counting deaths
-# by X error (see x_errors.py).
+# of them alive at once (default 8), in each of four set-ups: SDL's X11 framebuffer (the
+# viewer's default) and OpenGL, each without a window manager and under openbox, on a private
+# Xvfb, counting deaths by X error (see x_errors.py).
 #
 #   tests/stress/run.sh BUILD_DIR [RUNS [VIEWERS]]
 #
@@ -20,7 +20,7 @@ viewers=${3:-8}
 here=$(cd "$(dirname "$0")" && pwd)
 
 failed=0
-for framebuffer in default x11; do
+for framebuffer in x11 opengl; do
     for wm in none openbox; do
         timeout -k 5 600 /usr/bin/python3 "$here/x_errors.py" --build "$build" --runs "$runs" \
             --viewers "$viewers" --framebuffer "$framebuffer" --wm "$wm" || failed=$((failed + 1))

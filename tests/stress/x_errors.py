@@ -1,7 +1,7 @@
 """Starts and ends the viewer many times on one private Xvfb and counts deaths by X error.
 
     /usr/bin/python3 x_errors.py --build BUILD_DIR [--runs N] [--viewers K] [--wm NAME]
-                                 [--framebuffer default|x11] [--seed S]
+                                 [--framebuffer default|x11|opengl] [--seed S]
 
 K viewers live at once (K threads, each with its own X connection), so the server is busy with
 the others' drawing while one of them ends. Each run starts a viewer on a dump (or, one run in
@@ -105,7 +105,9 @@ class Runner:
         self.tally = tally
         # XdndSelection is one for the whole server: one drop at a time.
         self.drop_lock = drop_lock
-        self.env = {"SDL_FRAMEBUFFER_ACCELERATION": "0"} if args.framebuffer == "x11" else {}
+        # default: as a user starts the viewer (SDL's X11 framebuffer); x11 and opengl name one.
+        self.env = {"x11": {"SDL_FRAMEBUFFER_ACCELERATION": "0"},
+                    "opengl": {"SDL_FRAMEBUFFER_ACCELERATION": "1"}}.get(args.framebuffer, {})
         for name in ("_NET_CLOSE_WINDOW", "_NET_CLIENT_LIST"):
             self.server.atom[name] = self.server.d.intern_atom(name)
         if args.wm != "none":
@@ -286,7 +288,7 @@ def main():
     parser.add_argument("--viewers", type=int, default=8, help="viewers alive at once")
     parser.add_argument("--wm", default="none",
                         help="window manager command to run: none, openbox, i3, 'mutter --x11'")
-    parser.add_argument("--framebuffer", choices=("default", "x11"), default="default")
+    parser.add_argument("--framebuffer", choices=("default", "x11", "opengl"), default="default")
     parser.add_argument("--seed", default="1")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
