@@ -196,7 +196,7 @@ cmake -S "$root" -B "$build_dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix;$zlib_prefix" \
     -DVRAMVIEW_TESTS=OFF "$@" >/dev/null
-cmake --build "$build_dir" -j "$jobs" --target vramview
+cmake --build "$build_dir" -j "$jobs" --target vramview pixel_levels
 echo "vramview.exe built in $((SECONDS - start)) s: $build_dir/vramview.exe" \
     "($(stat -c %s "$build_dir/vramview.exe") bytes)"
 package_zip

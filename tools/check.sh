@@ -64,7 +64,7 @@ suite "debian package (lintian, installed, run, removed)" tests/package/deb.sh o
 suite "windows build" tools/build-windows.sh out/win -DCMAKE_CXX_FLAGS=-Werror
 suite "windows zip" tests/package/windows_zip.sh out/win out/win/zip
 # The smoke test runs the .exe unpacked from the zip, the one users get.
-suite "windows smoke (Wine)" tests/wine/smoke.sh out/win/zip out/gcc
+suite "windows smoke (Wine)" tests/wine/smoke.sh out/win/zip out/gcc out/win
 
 for name in "${failures[@]}"; do echo "failed: $name"; done
 echo "suites: $passed passed, $failed failed"

@@ -6,15 +6,11 @@
 
 // The build switch. The vector forms are built with GCC's or Clang's per-function target
 // attributes on x86, and chosen at run time; any other build has the portable loops only.
-// GCC does not align the stack for spilled 32-byte vectors on Windows, so there the loops stop
-// at 16-byte vectors.
+// MinGW GCC does not align the stack for spilled 32- and 64-byte vectors; the Windows build
+// has the assembler make every vector move unaligned (CMakeLists.txt), so it has them all too.
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define VRAMVIEW_X86_KERNELS 1
-#if defined(_WIN32)
-#define VRAMVIEW_WIDE_KERNELS 0
-#else
 #define VRAMVIEW_WIDE_KERNELS 1
-#endif
 #else
 #define VRAMVIEW_X86_KERNELS 0
 #define VRAMVIEW_WIDE_KERNELS 0

@@ -3,15 +3,16 @@
 # driven like a user would, and what it shows is compared with the Linux build on the same server;
 # once more under openbox, where what the screen shows over each window must be all of it.
 #
-#   tests/wine/smoke.sh BUILD_DIR LINUX_BUILD_DIR
+#   tests/wine/smoke.sh BUILD_DIR LINUX_BUILD_DIR [LEVELS_DIR]
 #
 # BUILD_DIR holds vramview.exe (tools/build-windows.sh); LINUX_BUILD_DIR holds the Linux
-# vramview and make_demo_dump. The Wine prefix is kept in BUILD_DIR/wine-prefix, so only the
+# vramview, make_demo_dump and pixel_levels; LEVELS_DIR (default BUILD_DIR) holds
+# pixel_levels.exe, which the Windows build makes beside vramview.exe. The Wine prefix is kept in BUILD_DIR/wine-prefix, so only the
 # first run pays for creating it. Exits non-zero when any check fails.
 set -uo pipefail
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 BUILD_DIR LINUX_BUILD_DIR" >&2
+if [ $# -lt 2 ] || [ $# -gt 3 ]; then
+    echo "usage: $0 BUILD_DIR LINUX_BUILD_DIR [LEVELS_DIR]" >&2
     exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,8 +21,9 @@ linux_dir=$(cd "$2" && pwd) || exit 2
 exe=$build_dir/vramview.exe
 linux_viewer=$linux_dir/vramview
 make_dump=$linux_dir/make_demo_dump
+levels_exe=$(cd "${3:-$1}" && pwd)/pixel_levels.exe || exit 2
 xwindow=$here/xwindow.py
-for file in "$exe" "$linux_viewer" "$make_dump"; do
+for file in "$exe" "$linux_viewer" "$make_dump" "$linux_dir/pixel_levels" "$levels_exe"; do
     [ -x "$file" ] || { echo "smoke: $file not found; build it first" >&2; exit 2; }
 done
 started=$SECONDS
@@ -238,6 +240,21 @@ check "Linux viewer exits with 0 (reference run)" "$exit_status" 0
 for ref in ref_overview ref_mode15 ref_mode8 ref_mode24; do
     [ -n "${!ref}" ] || { echo "smoke: the Linux reference run showed no $ref" >&2; exit 1; }
 done
+
+# --- Pixel loops ---------------------------------------------------------------------------------
+
+# Every loop at every level this CPU runs, on the same image: the Windows build must give the
+# Linux build's digests line for line (the Linux ones are checked by the unit tests).
+echo "--- pixel loops at every level"
+"$linux_dir/pixel_levels" >"$work/levels-linux.txt"
+check "Linux pixel_levels: every level as the portable loops" "$?" 0
+wine "$levels_exe" 2>"$work/levels-wine.err" | tr -d '\r' >"$work/levels-windows.txt"
+check "Windows pixel_levels: every level as the portable loops" "${PIPESTATUS[0]}" 0
+check "Windows pixel loops give the Linux digests at every level" \
+    "$(diff "$work/levels-linux.txt" "$work/levels-windows.txt" >/dev/null && echo same)" same
+check "Windows runs the AVX2 and AVX-512 levels wherever Linux does" \
+    "$(cut -d' ' -f1 "$work/levels-windows.txt" | sort -u | tr '\n' ' ')" \
+    "$(cut -d' ' -f1 "$work/levels-linux.txt" | sort -u | tr '\n' ' ')"
 
 # --- Windows ------------------------------------------------------------------------------------
 
