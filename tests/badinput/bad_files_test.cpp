@@ -1,0 +1,306 @@
+// Bad files and paths: short and over-long files, missing files, directories, long and odd
+// names, dropped paths, FIFOs, devices, unreadable files, and files that change between loads.
+#include "bad_input_harness.h"
+
+#include <cerrno>
+#include <climits>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Files the viewer takes: short, empty, magics without their image, longer than the image.
+
+struct FileCase {
+    const char* name;
+    std::function<std::vector<Uint8>(const std::vector<Uint8>& demo)> bytes;
+};
+
+const FileCase kFileCases[] = {
+    {"empty", [](const std::vector<Uint8>&) { return std::vector<Uint8>(); }},
+    {"one_byte", [](const std::vector<Uint8>& d) { return cut(d, 1); }},
+    {"two_bytes", [](const std::vector<Uint8>& d) { return cut(d, 2); }},
+    {"three_bytes", [](const std::vector<Uint8>& d) { return cut(d, 3); }},
+    {"four_bytes", [](const std::vector<Uint8>& d) { return cut(d, 4); }},
+    {"four_bytes_of_a_magic", [](const std::vector<Uint8>&) { return bytesOf("ePSX"); }},
+    {"epsxe_magic_alone", [](const std::vector<Uint8>&) { return bytesOf("ePSXe"); }},
+    {"nopsx_magic_alone", [](const std::vector<Uint8>&) { return bytesOf("NO$PS"); }},
+    {"magic_in_other_case_is_raw",
+     [](const std::vector<Uint8>& d) { return join(bytesOf("EPSXE"), cut(d, 100)); }},
+    {"magic_wrong_in_its_last_byte_is_raw",
+     [](const std::vector<Uint8>& d) { return join(bytesOf("NO$Ps"), cut(d, 100)); }},
+    {"epsxe_cut_before_its_image",
+     [](const std::vector<Uint8>& d) { return cut(wrapAsEpsxe(d), kEpsxeOffset); }},
+    {"nopsx_cut_before_its_image",
+     [](const std::vector<Uint8>& d) { return cut(wrapAsNoPsx(d), kNoPsxOffset - 1000); }},
+    {"epsxe_cut_inside_its_image",
+     [](const std::vector<Uint8>& d) { return cut(wrapAsEpsxe(d), kEpsxeOffset + 3001); }},
+    {"nopsx_cut_inside_its_image",
+     [](const std::vector<Uint8>& d) { return cut(wrapAsNoPsx(d), kNoPsxOffset + 700000); }},
+    {"raw_cut_inside_a_row", [](const std::vector<Uint8>& d) { return cut(d, 2048 * 100 + 77); }},
+    {"raw_one_byte_short", [](const std::vector<Uint8>& d) { return cut(d, kImageBytes - 1); }},
+    {"raw_longer_than_the_image",
+     [](const std::vector<Uint8>& d) { return join(d, makeNoiseVram(9)); }},
+    {"epsxe_longer_than_its_image",
+     [](const std::vector<Uint8>& d) { return join(wrapAsEpsxe(d), bytesOf("trailing")); }},
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+class FileInput : public BadInput, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(FileInput, IsTakenAndShowsWhatItHolds) {
+    const std::vector<Uint8> bytes = GetParam().bytes(demo);
+    write(path("dump.bin"), bytes);
+    expectTaken(path("dump.bin"), firstImageFrom(bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileInput, ::testing::ValuesIn(kFileCases),
+                         [](const ::testing::TestParamInfo<FileCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A sparse file of 8 GiB that starts with a save-state magic: the seek lands in a hole.
+TEST_F(BadInput, HugeSparseSaveStateReadsZeros) {
+    const std::string file = path("huge.bin");
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "NO$PS", 5), 5);
+    ASSERT_EQ(ftruncate(fd, 8LL << 30), 0);
+    close(fd);
+    expectTaken(file, std::vector<Uint8>(kImageBytes, 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths.
+
+TEST_F(BadInput, DirectoryExitsWithOneLine) {
+    const std::string sub = path("a directory");
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    expectRefused(sub, "cannot read '" + sub + "': Is a directory");
+}
+
+// No such file and no "vram.bin": the viewer waits for a drop, which offscreen cannot deliver.
+TEST_F(BadInput, MissingFileWithoutDefaultWaitsForADrop) {
+    expectRunsAfterNotice(runBinary({path("missing.bin")}, dir, kGraceMs),
+                          "'" + path("missing.bin") +
+                              "' does not exist; waiting for a file to be dropped");
+}
+
+TEST_F(BadInput, MissingFileFallsBackToTheDefault) {
+    write(path("vram.bin"), cut(demo, 4096));
+    expectRunsAfterNotice(runBinary({path("missing.bin")}, dir, kGraceMs),
+                          "'" + path("missing.bin") + "' does not exist; opening vram.bin");
+    int exitCode = -2;
+    ASSERT_TRUE(startInProcess(state, {path("missing.bin")}, exitCode)) << state.failure;
+    EXPECT_EQ(state.inputPath, "vram.bin");
+    expectLoaded(state, firstImageFrom(cut(demo, 4096)));
+}
+
+TEST_F(BadInput, DanglingSymlinkCountsAsMissing) {
+    const std::string link = path("dangling.bin");
+    ASSERT_EQ(symlink(path("nowhere.bin").c_str(), link.c_str()), 0);
+    write(path("vram.bin"), cut(demo, 2048));
+    int exitCode = -2;
+    ASSERT_TRUE(startInProcess(state, {link}, exitCode)) << state.failure;
+    EXPECT_EQ(state.inputPath, "vram.bin");
+}
+
+TEST_F(BadInput, NameThatIsNotUtf8Opens) {
+    const std::string file = path("dump-\xFF\xFE.bin");
+    write(file, cut(demo, 65536));
+    expectTaken(file, firstImageFrom(cut(demo, 65536)));
+}
+
+// Builds nested directories under `base` until a file in them has a path of exactly `total`
+// bytes, working relative to each new directory so that paths past PATH_MAX can be made too.
+// Returns the path, or an empty string.
+std::string makeDeepFile(const std::string& base, size_t total, const std::vector<Uint8>& bytes) {
+    std::string full = base;
+    int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd >= 0 && total - full.size() > 1 + 200 + 1 + 8) {
+        const std::string name(200, 'd');
+        if (mkdirat(fd, name.c_str(), 0755) != 0) break;
+        int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+        full += "/" + name;
+    }
+    if (fd < 0) return "";
+    const std::string name = std::string(total - full.size() - 1, 'f');
+    int file = openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    close(fd);
+    if (file < 0) return "";
+    const bool written = ::write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    close(file);
+    full += "/" + name;
+    return written && full.size() == total ? full : "";
+}
+
+// 4,000 bytes is below PATH_MAX (4,096 with its zero): the path is opened as given.
+TEST_F(BadInput, PathOf4000BytesOpens) {
+    const std::string file = makeDeepFile(dir, 4000, cut(demo, 8192));
+    ASSERT_EQ(file.size(), 4000u);
+    expectTaken(file, firstImageFrom(cut(demo, 8192)));
+}
+
+// Past PATH_MAX the system refuses the name (ENAMETOOLONG) before it looks for the file. As an
+// argument it therefore names no path the viewer can find, and the default file is taken; a
+// dropped path is not tested first, so its open fails and the run ends with 1 and one line.
+TEST_F(BadInput, PathPastPathMaxAsArgumentFallsBackToTheDefault) {
+    const std::string file = makeDeepFile(dir, PATH_MAX + 904, cut(demo, 8192));
+    ASSERT_EQ(file.size(), static_cast<size_t>(PATH_MAX + 904));
+    const int found = access(file.c_str(), F_OK), error = errno;
+    EXPECT_EQ(found, -1);
+    EXPECT_EQ(error, ENAMETOOLONG);
+    write(path("vram.bin"), cut(demo, 2048));
+    expectRunsAfterNotice(runBinary({file}, dir, kGraceMs),
+                          "'" + file + "' does not exist; opening vram.bin");
+    int exitCode = -2;
+    ASSERT_TRUE(startInProcess(state, {file}, exitCode)) << state.failure;
+    EXPECT_EQ(state.inputPath, "vram.bin");
+    expectLoaded(state, firstImageFrom(cut(demo, 2048)));
+}
+
+TEST_F(BadInput, DroppedPathPastPathMaxExitsWithOneLine) {
+    const std::string file = makeDeepFile(dir, PATH_MAX + 904, cut(demo, 8192));
+    ASSERT_FALSE(file.empty());
+    int code = -2;
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(runWithDroppedFile(dir, file, code, err));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err, "vramview: cannot open '" + file + "': File name too long\n");
+}
+
+TEST_F(BadInput, DroppedMissingFileExitsWithOneLine) {
+    int code = -2;
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(runWithDroppedFile(dir, path("never-there.bin"), code, err));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err, "vramview: cannot open '" + path("never-there.bin") +
+                       "': No such file or directory\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// FIFOs and devices.
+
+TEST_F(BadInput, FifoWithoutWriterReadsNothing) {
+    const std::string fifo = path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    expectTaken(fifo, std::vector<Uint8>(kImageBytes, 0));
+}
+
+TEST_F(BadInput, FifoWithWriterReadsWhatWasWritten) {
+    const std::string fifo = path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::vector<Uint8> bytes = cut(makeNoiseVram(3), 8192);  // fits the pipe's buffer
+
+    FifoWriter writer = fillFifo(fifo, bytes);
+    ASSERT_GE(writer.fd, 0);
+    expectRunsSilently(runBinary({fifo}, dir, kGraceMs,
+                                 [&](pid_t pid) { closeOnceOpened(writer, pid, fifo); }));
+
+    writer = fillFifo(fifo, bytes);
+    ASSERT_GE(writer.fd, 0);
+    std::thread closer([&] { closeOnceOpened(writer, getpid(), fifo); });
+    int exitCode = -2;
+    const bool started = startInProcess(state, {fifo}, exitCode);
+    closer.join();
+    ASSERT_TRUE(started) << state.failure;
+    expectLoaded(state, firstImageFrom(bytes));
+}
+
+// A save state cannot come through a pipe: its image lies behind a seek.
+TEST_F(BadInput, FifoCarryingASaveStateExitsWithOneLine) {
+    const std::string fifo = path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    FifoWriter writer = fillFifo(fifo, join(bytesOf("ePSXe"), cut(demo, 1000)));
+    ASSERT_GE(writer.fd, 0);
+    const ProcessResult r =
+        runBinary({fifo}, dir, kGraceMs, [&](pid_t pid) { closeOnceOpened(writer, pid, fifo); });
+    expectFailsWith(r, "cannot read '" + fifo + "': Illegal seek");
+}
+
+TEST_F(BadInput, DevZeroGivesABlackImage) {
+    expectTaken("/dev/zero", std::vector<Uint8>(kImageBytes, 0));
+}
+
+TEST_F(BadInput, DevNullGivesABlackImage) {
+    expectTaken("/dev/null", std::vector<Uint8>(kImageBytes, 0));
+}
+
+TEST_F(BadInput, UnreadableFileExitsWithOneLine) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    const std::string file = path("locked.bin");
+    write(file, cut(demo, 4096));
+    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+    expectRefused(file, "cannot open '" + file + "': Permission denied");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files that change between loads (Enter's release reloads; Escape then ends the loop with 0).
+
+TEST_F(BadInput, FileThatVanishesEndsTheRunWithOne) {
+    const std::string file = path("dump.bin");
+    write(file, demo);
+    int exitCode = -2;
+    ASSERT_TRUE(startInProcess(state, {file}, exitCode)) << state.failure;
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    EXPECT_EQ(reloadThenQuit(state), 1);
+    EXPECT_EQ(state.failure, "cannot open '" + file + "': No such file or directory");
+}
+
+TEST_F(BadInput, FileReplacedByADirectoryEndsTheRunWithOne) {
+    const std::string file = path("dump.bin");
+    write(file, demo);
+    int exitCode = -2;
+    ASSERT_TRUE(startInProcess(state, {file}, exitCode)) << state.failure;
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
+    EXPECT_EQ(reloadThenQuit(state), 1);
+    EXPECT_EQ(state.failure, "cannot read '" + file + "': Is a directory");
+}
+
+struct ShrinkCase {
+    const char* name;
+    std::function<std::vector<Uint8>()> bytes;  // what the full demonstration dump becomes
+};
+
+const ShrinkCase kShrinkCases[] = {
+    {"to_nothing", [] { return std::vector<Uint8>(); }},
+    {"to_three_bytes", [] { return bytesOf("\x01\x02\x03"); }},
+    {"to_one_row", [] { return cut(makeNoiseVram(5), 2048); }},
+    {"to_half_a_word_past_a_row", [] { return cut(makeNoiseVram(5), 2049); }},
+    {"to_a_magic_alone", [] { return bytesOf("NO$PS"); }},
+    {"to_a_save_state_cut_inside_its_image",
+     [] { return cut(wrapAsEpsxe(makeNoiseVram(6)), kEpsxeOffset + 4097); }},
+};
+
+void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.name; }
+
+class ShrinkingFile : public BadInput, public ::testing::WithParamInterface<ShrinkCase> {};
+
+TEST_P(ShrinkingFile, ReplacesOnlyTheBeginning) {
+    const std::string file = path("dump.bin");
+    write(file, demo);
+    int exitCode = -2;
+    ASSERT_TRUE(startInProcess(state, {file}, exitCode)) << state.failure;
+    const std::vector<Uint8> smaller = GetParam().bytes();
+    write(file, smaller);
+    EXPECT_EQ(reloadThenQuit(state), 0) << state.failure;
+    expectLoaded(state, imageFrom(smaller, demo));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reloads, ShrinkingFile, ::testing::ValuesIn(kShrinkCases),
+                         [](const ::testing::TestParamInfo<ShrinkCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,156 @@
+// What the bad-input cases share: the viewer run as a child process and in-process, standard
+// error's capture, the dropped-file run, FIFO writers, the reload and the fixture.
+//
+// Bad inputs, each with what it gets. Every case runs the real binary as a process of its own on
+// SDL's offscreen video driver: a failure must end it with exit code 1 and exactly one line on
+// standard error; an input the viewer takes must leave it running and silent until SIGTERM ends
+// it. Where the viewer keeps running, the same input is also loaded in-process, where the loaded
+// image can be read: what the file supplies, and zeros past it on a first short load.
+// The cases that need a reload or a drop (a file that vanishes or shrinks between loads, a
+// dropped path that cannot be opened) run in-process only, with pushed events.
+#pragma once
+
+#include "core/viewer.h"
+#include "synthetic_vram.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+constexpr size_t kImageBytes = 1048576;
+constexpr size_t kEpsxeOffset = 2569183;
+constexpr size_t kNoPsxOffset = 2658416;
+
+// Sets SDL's offscreen video and dummy audio drivers, with window surfaces in plain memory.
+void setViewerEnvironment();
+
+// Removes `name` under the directory `parent` with everything in it, however deep.
+void removeTreeAt(int parent, const char* name);
+
+// The bytes of a text; the first `length` bytes; `a` followed by `b`.
+std::vector<Uint8> bytesOf(const std::string& text);
+std::vector<Uint8> cut(const std::vector<Uint8>& bytes, size_t length);
+std::vector<Uint8> join(std::vector<Uint8> a, const std::vector<Uint8>& b);
+
+// The image a load of `file` gives over the image `before`; over a zeroed one for a first load.
+std::vector<Uint8> imageFrom(const std::vector<Uint8>& file, std::vector<Uint8> before);
+std::vector<Uint8> firstImageFrom(const std::vector<Uint8>& file);
+
+struct ProcessResult {
+    bool upAfterGrace = false;  // still running when the grace time ran out (then SIGTERM)
+    bool exited = false;
+    int exitCode = 0;
+    int signal = 0;
+    long peakRssKiB = 0;  // the process's peak resident memory
+    std::string out, err;
+};
+
+// Runs the binary with args in cwd. `whileUp` runs once the process has started, with its pid;
+// it returns when the test's own part is done (e.g. a FIFO's writer closed).
+ProcessResult runBinary(const std::vector<std::string>& args, const std::string& cwd,
+                        int graceMs, const std::function<void(pid_t)>& whileUp = nullptr,
+                        const std::string& binary = VRAMVIEW_BINARY);
+
+// Time a viewer gets to start, load and settle in its event loop before it counts as up. Start-up
+// under the sanitizers takes well under a second.
+constexpr int kGraceMs = 1500;
+
+// Up when the grace time ran out, ended by the SIGTERM, nothing on standard output or error.
+void expectRunsSilently(const ProcessResult& r);
+// Taken and running, after one line about an argument it does not use.
+void expectRunsAfterNotice(const ProcessResult& r, const std::string& line);
+// Ended on its own with exit code 1 and the one line "vramview: <line>" on standard error.
+void expectFailsWith(const ProcessResult& r, const std::string& line);
+
+// startViewer with "vramview" followed by args.
+bool startInProcess(ViewerState& state, std::vector<std::string> args, int& exitCode);
+
+// The loaded image is `image`, and the windows show its last row black when it is zero.
+void expectLoaded(const ViewerState& state, const std::vector<Uint8>& image);
+
+// Captures what the code under test writes to standard error.
+struct StderrCapture {
+    int saved = -1;
+    std::string path;
+};
+
+// Sends standard error to a file in `dir` until endStderrCapture, which returns what came.
+StderrCapture beginStderrCapture(const std::string& dir);
+std::string endStderrCapture(StderrCapture& capture);
+
+// The whole viewer run in-process with `file` dropped on its overview: exit code and stderr.
+void runWithDroppedFile(const std::string& dir, const std::string& file, int& code,
+                        std::string& err);
+
+// Holds a FIFO open for writing with `bytes` in it until `reader` has opened it too, then closes
+// it, so the reader gets those bytes and then the end of the file. Opening it for reading and
+// writing never blocks, and keeps the bytes in the pipe until the reader comes.
+struct FifoWriter {
+    int fd = -1;
+};
+
+// A FIFO writer holding `bytes`; its descriptor is -1 when it could not be made.
+FifoWriter fillFifo(const std::string& fifo, const std::vector<Uint8>& bytes);
+// Closes the writer once `reader` (a child, or this process) has the FIFO open.
+void closeOnceOpened(FifoWriter& writer, pid_t reader, const std::string& fifo);
+
+// Whether the child `pid` has ended (it is left to be reaped).
+bool hasEnded(pid_t pid);
+
+// Pushes Enter's release (a reload) then Escape, and runs the event loop until it ends.
+int reloadThenQuit(ViewerState& state);
+
+// ---------------------------------------------------------------------------------------------
+// The fixture: a scratch working directory (where "vram.bin" is the test's own choice) and the
+// demonstration image.
+
+class BadInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setViewerEnvironment();
+        char pattern[] = "/tmp/vramview-bad-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        demo = makeDemoVram();
+        // In-process runs look for "vram.bin" here, as the child processes do.
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        previousDir = cwd;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override {
+        if (state.vramBuffer || state.overviewWindow) teardownViewer(state);
+        if (!previousDir.empty() && chdir(previousDir.c_str()) != 0) ADD_FAILURE() << previousDir;
+        removeTreeAt(AT_FDCWD, dir.c_str());
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    void write(const std::string& file, const std::vector<Uint8>& bytes) {
+        ASSERT_TRUE(writeFileBytes(file, bytes)) << file;
+    }
+
+    // The file is given to the binary as its one argument; then, when the viewer takes it, the
+    // same argument is loaded in-process and the image compared.
+    void expectTaken(const std::string& argument, const std::vector<Uint8>& image) {
+        expectRunsSilently(runBinary({argument}, dir, kGraceMs));
+        int exitCode = -2;
+        ASSERT_TRUE(startInProcess(state, {argument}, exitCode)) << state.failure;
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(state.inputPath, argument);
+        expectLoaded(state, image);
+    }
+    void expectRefused(const std::string& argument, const std::string& line) {
+        expectFailsWith(runBinary({argument}, dir, kGraceMs), line);
+    }
+
+    std::string dir, previousDir;
+    std::vector<Uint8> demo;
+    ViewerState state;
+};
