@@ -52,19 +52,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-passed=0
-failed=0
-check() {
-    local what=$1 got=$2 want=$3
-    if [ "$got" = "$want" ]; then
-        passed=$((passed + 1))
-        echo "ok: $what"
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $what"
-        diff <(echo "$want") <(echo "$got") | sed 's/^/    /'
-    fi
-}
+# shellcheck source=../checks.sh
+. "$here/../checks.sh"
 
 # --- The package as a file ---------------------------------------------------------------------
 

@@ -23,19 +23,8 @@ name=vramview-$version-windows-x86_64
 zip=$build_dir/$name.zip
 [ -f "$zip" ] || { echo "windows-zip: $zip not found; run tools/build-windows.sh" >&2; exit 2; }
 
-passed=0
-failed=0
-check() {
-    local what=$1 got=$2 want=$3
-    if [ "$got" = "$want" ]; then
-        passed=$((passed + 1))
-        echo "ok: $what"
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $what"
-        diff <(echo "$want") <(echo "$got") | sed 's/^/    /'
-    fi
-}
+# shellcheck source=../checks.sh
+. "$here/../checks.sh"
 
 check "the zip holds the .exe, the README and the licence in $name/" \
     "$(unzip -Z1 "$zip" | grep -v '/$' | sort)" \

@@ -101,18 +101,8 @@ wineserver -p
 
 # --- Checks ------------------------------------------------------------------------------------
 
-passed=0
-failed=0
-check() {
-    local what=$1 got=$2 want=$3
-    if [ "$got" = "$want" ]; then
-        passed=$((passed + 1))
-        echo "ok: $what"
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $what: got '$got', want '$want'"
-    fi
-}
+# shellcheck source=../checks.sh
+. "$here/../checks.sh"
 
 # Prints the id of the visible top-level window with exactly this title, waiting up to 20 s.
 find_window() {
