@@ -211,10 +211,30 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
     return PassResult::Continue;
 }
 
+// The Mode viewer's current view into a freshly fetched surface (the indexed views fetch theirs
+// as they draw).
+static bool redrawModeViewer(ViewerState& state) {
+    if (!isIndexedView(state.viewMode)) {
+        state.modeSurface = resizeAndFetchSurface(state, state.modeWindow,
+                                                  modeViewSize(state.viewMode, state.selection));
+        if (!state.modeSurface) return false;
+    }
+    return showCurrentView(state);
+}
+
+// Shows what was drawn into the window. SDL refuses to when it has heard that the window changed
+// size (a window manager's configure, a late one after a burst of resizes), and then the screen
+// would keep the old frame: the surface is fetched again, redrawn and shown.
+static void presentWindow(ViewerState& state, SDL_Window* window, bool (*redraw)(ViewerState&)) {
+    if (SDL_UpdateWindowSurface(window) == 0) return;
+    if (redraw(state)) SDL_UpdateWindowSurface(window);
+}
+
 PassResult runEventPass(ViewerState& state) {
     if (!state.running) return PassResult::Stop;
-    SDL_UpdateWindowSurface(state.overviewWindow);
-    SDL_UpdateWindowSurface(state.modeWindow);
+    presentWindow(state, state.overviewWindow, redrawWholeOverview);
+    presentWindow(state, state.modeWindow, redrawModeViewer);
+    if (!state.running) return PassResult::Stop;
     SDL_Event event;
     if (!waitForEvent(state.overviewWindow, event)) {
         failRun(state, sdlReason("waiting for an event failed"));

@@ -25,7 +25,8 @@ enum class PassResult { Continue, Stop, Reload };
 // Hands one event to its handler: window close stops, Enter's release asks for a reload.
 PassResult dispatchEvent(ViewerState& state, const SDL_Event& event);
 
-// One pass of the event loop: stop if not running, else present both windows, wait, dispatch.
+// One pass of the event loop: stop if not running, else present both windows (a surface SDL
+// invalidated is fetched again and redrawn first), wait, dispatch.
 PassResult runEventPass(ViewerState& state);
 
 // Runs passes until the loop stops or a reload is requested; returns Stop or Reload.

@@ -106,3 +106,13 @@ void drawOverview(ViewerState& state) {
 
     drawOverlayMarks(state.overviewSurface, sel, marker, state.useClut);
 }
+
+bool redrawWholeOverview(ViewerState& state) {
+    state.overviewSurface = SDL_GetWindowSurface(state.overviewWindow);
+    if (!state.overviewSurface) {
+        return failRun(state, std::string("cannot get the overview's surface: ") + SDL_GetError());
+    }
+    copySurface(state.pixelLoops, state.vramSurface, nullptr, state.overviewSurface, nullptr);
+    drawOverlayMarks(state.overviewSurface, state.selection, state.clutMarker, state.useClut);
+    return true;
+}

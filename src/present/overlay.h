@@ -19,3 +19,7 @@ void drawOverlayMarks(SDL_Surface* overview, const SDL_Rect& selection, const Cl
 // Clamps the selection and the marker, sets clutStep, repaints the margins around the new marks
 // from vramSurface and draws the marks into overviewSurface.
 void drawOverview(ViewerState& state);
+
+// Fetches the overview's surface afresh and paints all of it: the VRAM image and the marks as
+// the last drawOverview left them. False (state.failure set) when the window has no surface.
+bool redrawWholeOverview(ViewerState& state);

@@ -1,0 +1,98 @@
+// Window surfaces that SDL invalidates behind the viewer's back (the window changed size and
+// back, as a window manager's configure does): the next pass must show the right pixels again,
+// in every view and after a reload drawn while the surfaces were invalid.
+#include "viewer_harness.h"
+
+namespace {
+
+enum class Invalidated { Overview, ModeViewer, Both };
+
+struct InvalidationCase {
+    const char* name;
+    std::vector<KeyStep> steps;
+    ViewMode view;
+    bool useClut;
+    int clutX, clutY;
+    Invalidated which;
+};
+
+void PrintTo(const InvalidationCase& c, std::ostream* out) { *out << c.name; }
+
+// Resizes the window and back through SDL, which leaves its surface invalid at its old size.
+void invalidateSurface(SDL_Window* window) {
+    const SDL_Point size = windowSize(window);
+    SDL_SetWindowSize(window, size.x + 8, size.y + 8);
+    SDL_SetWindowSize(window, size.x, size.y);
+    ASSERT_NE(SDL_UpdateWindowSurface(window), 0) << "the surface was not invalidated";
+}
+
+class SurfaceInvalidationTest : public ViewerTest,
+                                public ::testing::WithParamInterface<InvalidationCase> {
+protected:
+    void invalidate(const ViewerState& s) {
+        const Invalidated which = GetParam().which;
+        if (which != Invalidated::ModeViewer) invalidateSurface(s.overviewWindow);
+        if (which != Invalidated::Overview) invalidateSurface(s.modeWindow);
+    }
+
+    // One pass on an event that draws nothing, then both windows against the references.
+    void expectWindowsShowAfterAPass(ViewerState& s, const std::vector<Uint8>& image,
+                                     const std::string& when) {
+        ASSERT_EQ(passWith(s, motionEvent(1, 10, 10)), PassResult::Continue) << s.failure;
+        const InvalidationCase& c = GetParam();
+        const SDL_Rect sel = {384, 192, 256, 128};
+        expectSameImage(readWindow(s.modeWindow),
+                        referenceModeView(image, c.view, c.useClut, false, sel, c.clutX, c.clutY),
+                        "Mode viewer " + when);
+        const int lineLength = c.useClut ? clutWidthFor(c.view) : 0;
+        expectSameImage(readWindow(s.overviewWindow),
+                        referenceOverview(image, sel, c.clutX, c.clutY, lineLength),
+                        "overview " + when);
+    }
+};
+
+TEST_P(SurfaceInvalidationTest, NextPassShowsBothWindowsAgain) {
+    const std::vector<Uint8> first = makeNoiseVram(81), second = makeNoiseVram(82);
+    writeDump("vram.bin", first);
+    ViewerState s;
+    int code = 99;
+    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    runKeySteps(s, GetParam().steps);
+    ASSERT_EQ(s.viewMode, GetParam().view);
+
+    invalidate(s);
+    expectWindowsShowAfterAPass(s, first, "after the invalidation");
+    // A stale surface here has been replaced by reading the window, so the viewer still holds
+    // the freed one: going on would draw into freed memory.
+    if (HasFailure()) return teardownViewer(s);
+
+    writeDump("vram.bin", second);
+    ASSERT_EQ(release(s, SDLK_RETURN), PassResult::Reload);
+    invalidate(s);
+    ASSERT_TRUE(reloadDump(s)) << s.failure;
+    expectWindowsShowAfterAPass(s, second, "after a reload into invalid surfaces");
+    teardownViewer(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, SurfaceInvalidationTest,
+    ::testing::Values(
+        InvalidationCase{"fifteen_bpp_overview", {}, ViewMode::Bpp15, false, 384, 192,
+                         Invalidated::Overview},
+        InvalidationCase{"fifteen_bpp_mode_viewer", {}, ViewMode::Bpp15, false, 384, 192,
+                         Invalidated::ModeViewer},
+        InvalidationCase{"twenty_four_bpp_both", {Tap(SDLK_0)}, ViewMode::Bpp24, false, 384, 192,
+                         Invalidated::Both},
+        InvalidationCase{"twenty_four_bpp_mode_viewer", {Tap(SDLK_0)}, ViewMode::Bpp24, false,
+                         384, 192, Invalidated::ModeViewer},
+        InvalidationCase{"four_bpp_clut_both", {Tap(SDLK_1, KMOD_LSHIFT), Tap(SDLK_DOWN)},
+                         ViewMode::Bpp4, true, 384, 200, Invalidated::Both},
+        InvalidationCase{"four_bpp_grayscale_mode_viewer", {Tap(SDLK_1)}, ViewMode::Bpp4, false,
+                         384, 192, Invalidated::ModeViewer},
+        InvalidationCase{"eight_bpp_clut_overview", {Tap(SDLK_2, KMOD_LSHIFT), Tap(SDLK_RIGHT)},
+                         ViewMode::Bpp8, true, 512, 192, Invalidated::Overview},
+        InvalidationCase{"eight_bpp_grayscale_both", {Tap(SDLK_2)}, ViewMode::Bpp8, false, 256,
+                         192, Invalidated::Both}),
+    [](const ::testing::TestParamInfo<InvalidationCase>& info) { return info.param.name; });
+
+}  // namespace
