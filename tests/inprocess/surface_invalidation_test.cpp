@@ -1,6 +1,7 @@
 // Window surfaces that SDL invalidates behind the viewer's back (the window changed size and
 // back, as a window manager's configure does): the next pass must show the right pixels again,
-// in every view and after a reload drawn while the surfaces were invalid.
+// in every view and after a reload drawn while the surfaces were invalid; with nothing
+// invalidated a pass redraws nothing.
 #include "viewer_harness.h"
 
 namespace {
@@ -94,5 +95,31 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidationCase{"eight_bpp_grayscale_both", {Tap(SDLK_2)}, ViewMode::Bpp8, false, 256,
                          192, Invalidated::Both}),
     [](const ::testing::TestParamInfo<InvalidationCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Marks pixel (0, 0) of a window's surface with a colour no fixture image holds there.
+void markCorner(SDL_Surface* surface) {
+    ASSERT_NE(surface, nullptr);
+    const Uint32 mark = SDL_MapRGB(surface->format, 0x12, 0x34, 0x56);
+    SDL_Rect corner = {0, 0, 1, 1};
+    ASSERT_EQ(SDL_FillRect(surface, &corner, mark), 0);
+}
+
+// A pass with nothing invalidated redraws nothing: what was drawn into each surface stays.
+TEST_F(ViewerTest, PassWithValidSurfacesRedrawsNothing) {
+    writeDump("vram.bin", std::vector<Uint8>(kVramBytes, 0));
+    ViewerState s;
+    int code = 99;
+    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    markCorner(s.overviewSurface);
+    markCorner(s.modeSurface);
+    ASSERT_EQ(passWith(s, motionEvent(1, 10, 10)), PassResult::Continue) << s.failure;
+    EXPECT_EQ(readWindow(s.overviewWindow).at(0, 0), 0x123456u) << "overview";
+    EXPECT_EQ(readWindow(s.modeWindow).at(0, 0), 0x123456u) << "Mode viewer";
+    teardownViewer(s);
+}
 
 }  // namespace
