@@ -1,6 +1,6 @@
-// Palette indices out of VRAM and into XRGB pixels: the 4 and 8 BPP views' one-pass unpack
-// (portable, SSSE3 for the nibbles, AVX-512 VBMI for the bytes), the decoding of the indices
-// alone, and the lookup of indices already unpacked.
+// Palette indices out of VRAM and into XRGB or RGB565 pixels: the 4 and 8 BPP views' one-pass
+// unpack (portable, SSSE3 for the nibbles, AVX-512 VBMI for the bytes into XRGB), the decoding
+// of the indices alone, and the lookup of indices already unpacked.
 #include "pixels/loop_forms.h"
 
 #include <cstring>
@@ -39,6 +39,48 @@ void lookUpIndexRows(const Uint8* source, int sourcePitch, Uint8* target, int ta
     for (int row = 0; row < rows; ++row) {
         lookUpIndexRow(source + row * sourcePitch,
                        reinterpret_cast<Uint32*>(target + row * targetPitch), width, table);
+    }
+}
+
+static void lookUpIndexRowTo565(const Uint8* __restrict in, Uint16* __restrict out, int width,
+                                const Uint16* __restrict table) {
+    for (int i = 0; i < width; ++i) out[i] = table[in[i]];
+}
+
+void lookUpIndexRowsTo565(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
+                          int width, int rows, const Uint16* table) {
+    for (int row = 0; row < rows; ++row) {
+        lookUpIndexRowTo565(source + row * sourcePitch,
+                            reinterpret_cast<Uint16*>(target + row * targetPitch), width, table);
+    }
+}
+
+// Packed 4-bit indices into RGB565: the two pixels of each source byte from one 32-bit entry.
+void unpackNibbleRowsTo565Portable(const IndexRows& r, const Uint16* table) {
+    Uint32 pairs[256];
+    for (int b = 0; b < 256; ++b) {
+        const Uint16 both[2] = {table[b & 0x0F], table[b >> 4]};
+        std::memcpy(&pairs[b], both, 4);
+    }
+    for (int row = 0; row < r.rows; ++row) {
+        const Uint8* __restrict source = r.source + row * r.sourcePitch;
+        Uint8* __restrict indices = r.indices + row * r.indexPitch;
+        Uint8* __restrict pixels = r.pixels + row * r.pixelPitch;
+        for (int b = 0; b < r.sourceBytes; ++b) {
+            const Uint8 v = source[b];
+            indices[2 * b] = v & 0x0F;
+            indices[2 * b + 1] = v >> 4;
+            std::memcpy(pixels + 4 * b, &pairs[v], 4);
+        }
+    }
+}
+
+void unpackByteRowsTo565Portable(const IndexRows& r, const Uint16* table) {
+    for (int row = 0; row < r.rows; ++row) {
+        const Uint8* source = r.source + row * r.sourcePitch;
+        std::memcpy(r.indices + row * r.indexPitch, source, r.sourceBytes);
+        lookUpIndexRowTo565(source, reinterpret_cast<Uint16*>(r.pixels + row * r.pixelPitch),
+                            r.sourceBytes, table);
     }
 }
 

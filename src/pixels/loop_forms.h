@@ -27,10 +27,23 @@ void copyVram15RowsAvx2(const Uint8* source, int sourcePitch, Uint8* target, int
 void copyRgb24RowsAvx2(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
                        int width, int rows);
 #endif
+// The same into RGB565.
+void copyVram15RowsTo565Portable(const Uint8* source, int sourcePitch, Uint8* target,
+                                 int targetPitch, int width, int rows);
+void copyRgb24RowsTo565Portable(const Uint8* source, int sourcePitch, Uint8* target,
+                                int targetPitch, int width, int rows);
+#if VRAMVIEW_WIDE_KERNELS
+void copyVram15RowsTo565Avx2(const Uint8* source, int sourcePitch, Uint8* target,
+                             int targetPitch, int width, int rows);
+void copyRgb24RowsTo565Avx2(const Uint8* source, int sourcePitch, Uint8* target,
+                            int targetPitch, int width, int rows);
+#endif
 
 // Index unpacking (index_unpack.cpp), as PixelLoops::unpackNibbleRows and unpackByteRows.
 void unpackNibbleRowsPortable(const IndexRows& rows, const Uint32* table);
 void unpackByteRowsPortable(const IndexRows& rows, const Uint32* table);
+void unpackNibbleRowsTo565Portable(const IndexRows& rows, const Uint16* table);
+void unpackByteRowsTo565Portable(const IndexRows& rows, const Uint16* table);
 #if VRAMVIEW_X86_KERNELS
 void unpackNibbleRowsSsse3(const IndexRows& rows, const Uint32* table);
 #endif
@@ -42,6 +55,8 @@ void unpackByteRowsAvx512Vbmi(const IndexRows& rows, const Uint32* table);
 // level (a table lookup a pixel is what each of them would do).
 void lookUpIndexRows(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
                      int width, int rows, const Uint32* table);
+void lookUpIndexRowsTo565(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
+                          int width, int rows, const Uint16* table);
 
 // The 24-bit view's conversion (rgb24_convert.cpp), as PixelLoops::convertRgb24Pixels.
 void convertRgb24PixelsPortable(const Uint8* vram, Uint8* rgb24);

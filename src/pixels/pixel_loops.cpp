@@ -22,9 +22,11 @@ KernelLevel availableKernelLevel() {
 }
 
 PixelLoops choosePixelLoops(KernelLevel level) {
-    PixelLoops loops = {KernelLevel::Portable,   copyVram15RowsPortable,
-                        copyRgb24RowsPortable,    unpackNibbleRowsPortable,
-                        unpackByteRowsPortable,   convertRgb24PixelsPortable};
+    PixelLoops loops = {KernelLevel::Portable,       copyVram15RowsPortable,
+                        copyRgb24RowsPortable,        unpackNibbleRowsPortable,
+                        unpackByteRowsPortable,       convertRgb24PixelsPortable,
+                        copyVram15RowsTo565Portable,  copyRgb24RowsTo565Portable,
+                        unpackNibbleRowsTo565Portable, unpackByteRowsTo565Portable};
     loops.level = level;
 #if VRAMVIEW_X86_KERNELS
     if (level >= KernelLevel::Ssse3) {
@@ -36,6 +38,8 @@ PixelLoops choosePixelLoops(KernelLevel level) {
     if (level >= KernelLevel::Avx2) {
         loops.copyVram15Rows = copyVram15RowsAvx2;
         loops.copyRgb24Rows = copyRgb24RowsAvx2;
+        loops.copyVram15RowsTo565 = copyVram15RowsTo565Avx2;
+        loops.copyRgb24RowsTo565 = copyRgb24RowsTo565Avx2;
     }
     if (level >= KernelLevel::Avx512Vbmi) loops.unpackByteRows = unpackByteRowsAvx512Vbmi;
 #endif

@@ -12,8 +12,8 @@ enum class KernelLevel { Portable, Ssse3, Avx2, Avx512Vbmi };
 // The highest level that this CPU and this build can run.
 KernelLevel availableKernelLevel();
 
-// Rows of packed palette indices in, rows of the indexed surface and of its XRGB pixels out,
-// all from their top-left corners.
+// Rows of packed palette indices in, rows of the indexed surface and of its pixels (XRGB or
+// RGB565, as the loop says) out, all from their top-left corners.
 struct IndexRows {
     const Uint8* source;
     int sourcePitch;
@@ -41,6 +41,14 @@ struct PixelLoops {
     // All kRgb24Bytes of rgb24 from the VRAM image: pixel i of row r is the row's bytes 3i to
     // 3i + 3 (red, green, blue in bits 0-23, the byte after them in bits 24-31).
     void (*convertRgb24Pixels)(const Uint8* vram, Uint8* rgb24);
+    // The same three sources into RGB565 (the window surface at X depth 16), each component
+    // cut to its top 5 or 6 bits as SDL cuts it; the 15-bit ones widened to 8 bits first.
+    void (*copyVram15RowsTo565)(const Uint8* source, int sourcePitch, Uint8* target,
+                                int targetPitch, int width, int rows);
+    void (*copyRgb24RowsTo565)(const Uint8* source, int sourcePitch, Uint8* target,
+                               int targetPitch, int width, int rows);
+    void (*unpackNibbleRowsTo565)(const IndexRows& rows, const Uint16* table);
+    void (*unpackByteRowsTo565)(const IndexRows& rows, const Uint16* table);
 };
 
 // The loops of a level, which must be at most availableKernelLevel().
@@ -49,9 +57,13 @@ PixelLoops choosePixelLoops(KernelLevel level);
 // A 5-bit component widened to 8 bits as SDL widens it: v * 255 / 31, rounded down.
 Uint16 widenComponent5(Uint16 v);
 
+// An 8-bit-a-component colour as an RGB565 pixel, as SDL packs it: the low bits dropped.
+Uint16 packRgb565(Uint8 r, Uint8 g, Uint8 b);
+
 // SDL_BlitSurface's contract: the same clipping, the same pixels, the clipped target rectangle
 // written back into targetRect, 0 on success. The 15-bit VRAM image, the 8-bit indexed views and
-// the packed 24-bit view going into 32-bit XRGB take the loops; every other case goes to SDL.
+// the packed 24-bit view going into 32-bit XRGB or 16-bit RGB565 take the loops; every other
+// case goes to SDL.
 int copySurface(const PixelLoops& loops, SDL_Surface* source, const SDL_Rect* sourceRect,
                 SDL_Surface* target, SDL_Rect* targetRect);
 

@@ -1,4 +1,5 @@
-// Surface copies into a 32-bit XRGB window surface without SDL's general blitter: the clipping
+// Surface copies into a 32-bit XRGB or 16-bit RGB565 window surface without SDL's general
+// blitter: the clipping
 // and format checks that decide whether a copy takes the loops, and the calls into them.
 // SDL converts the 15-bit image pixel by pixel through its generic path and rebuilds its lookup
 // table, with allocations, after every palette refill; the loops do neither.
@@ -70,9 +71,19 @@ static bool isPlainCopy(SDL_Surface* source, SDL_Surface* target) {
 }
 
 // The window surface of X11 at depth 24, of Windows and of the offscreen driver: 32-bit XRGB.
-static bool isDirectTarget(const SDL_PixelFormat* f) {
+static bool isXrgbTarget(const SDL_PixelFormat* f) {
     return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000 && f->Gmask == 0x0000FF00 &&
            f->Bmask == 0x000000FF && f->Amask == 0;
+}
+
+// The window surface of X11 at depth 16.
+static bool isRgb565Target(const SDL_PixelFormat* f) {
+    return f->BytesPerPixel == 2 && f->Rmask == 0xF800 && f->Gmask == 0x07E0 &&
+           f->Bmask == 0x001F && f->Amask == 0;
+}
+
+static bool isDirectTarget(const SDL_PixelFormat* f) {
+    return isXrgbTarget(f) || isRgb565Target(f);
 }
 
 static bool isVram15Source(const SDL_PixelFormat* f) {
@@ -107,6 +118,16 @@ static void fillIndexTable(const SDL_Palette* palette, Uint32* table) {
     }
 }
 
+// The same table for RGB565 targets.
+static void fillIndexTable565(const SDL_Palette* palette, Uint16* table) {
+    std::memset(table, 0, 256 * sizeof(Uint16));
+    const int colors = palette->ncolors < 256 ? palette->ncolors : 256;
+    for (int i = 0; i < colors; ++i) {
+        const SDL_Color& c = palette->colors[i];
+        table[i] = packRgb565(c.r, c.g, c.b);
+    }
+}
+
 int copySurface(const PixelLoops& loops, SDL_Surface* source, const SDL_Rect* sourceRect,
                 SDL_Surface* target, SDL_Rect* targetRect) {
     if (!source || !target || !source->pixels || !target->pixels ||
@@ -124,7 +145,17 @@ int copySurface(const PixelLoops& loops, SDL_Surface* source, const SDL_Rect* so
     if (!clipSurfaceCopy(source, sourceRect, target, from, to)) return 0;
     const Uint8* in = pixelAt(source, from.x, from.y);
     Uint8* out = pixelAt(target, to.x, to.y);
-    if (vram15) {
+    if (isRgb565Target(target->format)) {
+        if (vram15) {
+            loops.copyVram15RowsTo565(in, source->pitch, out, target->pitch, from.w, from.h);
+        } else if (rgb24) {
+            loops.copyRgb24RowsTo565(in, source->pitch, out, target->pitch, from.w, from.h);
+        } else {
+            Uint16 table[256];
+            fillIndexTable565(format->palette, table);
+            lookUpIndexRowsTo565(in, source->pitch, out, target->pitch, from.w, from.h, table);
+        }
+    } else if (vram15) {
         loops.copyVram15Rows(in, source->pitch, out, target->pitch, from.w, from.h);
     } else if (rgb24) {
         loops.copyRgb24Rows(in, source->pitch, out, target->pitch, from.w, from.h);
@@ -156,9 +187,16 @@ bool unpackIndexedAndCopy(const PixelLoops& loops, IndexPacking packing, const U
     const IndexRows r = {source,      sourcePitch, sourceBytes,
                          rows,        static_cast<Uint8*>(indexed->pixels),
                          indexed->pitch, static_cast<Uint8*>(target->pixels), target->pitch};
-    Uint32 table[256];
-    fillIndexTable(indexed->format->palette, table);
-    if (packing == IndexPacking::Bytes) loops.unpackByteRows(r, table);
-    else loops.unpackNibbleRows(r, table);
+    if (isRgb565Target(target->format)) {
+        Uint16 table[256];
+        fillIndexTable565(indexed->format->palette, table);
+        if (packing == IndexPacking::Bytes) loops.unpackByteRowsTo565(r, table);
+        else loops.unpackNibbleRowsTo565(r, table);
+    } else {
+        Uint32 table[256];
+        fillIndexTable(indexed->format->palette, table);
+        if (packing == IndexPacking::Bytes) loops.unpackByteRows(r, table);
+        else loops.unpackNibbleRows(r, table);
+    }
     return true;
 }

@@ -41,9 +41,9 @@ const char* levelName(KernelLevel level) {
 // Odd widths and offsets, so every loop runs its vector body and its tail, from unaligned rows.
 constexpr int kWidth = 1021, kRows = 7, kSourcePitch = kVramRowBytes, kTargetPitch = 4096 + 12;
 
-// The five loops' outputs at one level, each as a digest.
+// Every loop's outputs at one level, each as a digest.
 std::vector<unsigned long long> runLoops(const PixelLoops& loops, const std::vector<Uint8>& vram,
-                                         const Uint32* table) {
+                                         const Uint32* table, const Uint16* table565) {
     std::vector<unsigned long long> out;
     std::vector<Uint8> target(static_cast<size_t>(kTargetPitch) * kRows + 64, 0x5A);
     loops.copyVram15Rows(vram.data() + 6, kSourcePitch, target.data() + 4, kTargetPitch, kWidth,
@@ -68,6 +68,27 @@ std::vector<unsigned long long> runLoops(const PixelLoops& loops, const std::vec
     std::vector<Uint8> rgb24(kRgb24Bytes, 0x5A);
     loops.convertRgb24Pixels(vram.data(), rgb24.data());
     out.push_back(digest(rgb24));
+    // The RGB565 targets: two bytes a pixel.
+    constexpr int kPitch565 = 2048 + 6;
+    target.assign(target.size(), 0x5A);
+    loops.copyVram15RowsTo565(vram.data() + 6, kSourcePitch, target.data() + 2, kPitch565, kWidth,
+                              kRows);
+    out.push_back(digest(target));
+    target.assign(target.size(), 0x5A);
+    loops.copyRgb24RowsTo565(vram.data() + 3, kSourcePitch, target.data() + 4, kPitch565, 681,
+                             kRows);
+    out.push_back(digest(target));
+    for (int nibbles = 1; nibbles >= 0; --nibbles) {
+        int sourceBytes = nibbles ? 509 : 1019;
+        int pixels = nibbles ? 2 * sourceBytes : sourceBytes;
+        std::vector<Uint8> indices(static_cast<size_t>(pixels + 5) * kRows, 0xA5);
+        target.assign(target.size(), 0x5A);
+        IndexRows rows = {vram.data() + 10, kSourcePitch, sourceBytes, kRows, indices.data() + 1,
+                          pixels + 5,        target.data() + 2, kPitch565};
+        (nibbles ? loops.unpackNibbleRowsTo565 : loops.unpackByteRowsTo565)(rows, table565);
+        out.push_back(digest(indices));
+        out.push_back(digest(target));
+    }
     return out;
 }
 
@@ -77,21 +98,27 @@ int main(int, char**) {
     const char* const names[] = {"copyVram15Rows",         "copyRgb24Rows",
                                  "unpackNibbleRows indices", "unpackNibbleRows pixels",
                                  "unpackByteRows indices",   "unpackByteRows pixels",
-                                 "convertRgb24Pixels"};
+                                 "convertRgb24Pixels",       "copyVram15RowsTo565",
+                                 "copyRgb24RowsTo565",       "unpackNibbleRowsTo565 indices",
+                                 "unpackNibbleRowsTo565 pixels",
+                                 "unpackByteRowsTo565 indices",
+                                 "unpackByteRowsTo565 pixels"};
     std::vector<Uint8> vram = noise(kVramBytes, 0x9E3779B9u);
     std::vector<Uint8> tableBytes = noise(256 * sizeof(Uint32), 0x2545F491u);
     Uint32 table[256];
     std::memcpy(table, tableBytes.data(), sizeof table);
+    Uint16 table565[256];
+    std::memcpy(table565, tableBytes.data(), sizeof table565);
 
     std::vector<unsigned long long> portable;
     int status = 0;
     for (int level = 0; level <= static_cast<int>(availableKernelLevel()); ++level) {
         KernelLevel kernelLevel = static_cast<KernelLevel>(level);
         PixelLoops loops = choosePixelLoops(kernelLevel);
-        std::vector<unsigned long long> out = runLoops(loops, vram, table);
+        std::vector<unsigned long long> out = runLoops(loops, vram, table, table565);
         if (level == 0) portable = out;
         for (size_t i = 0; i < out.size(); ++i) {
-            std::printf("%-10s %-24s %016llx\n", levelName(kernelLevel), names[i], out[i]);
+            std::printf("%-10s %-30s %016llx\n", levelName(kernelLevel), names[i], out[i]);
             if (out[i] != portable[i]) {
                 std::printf("%s: %s differs from the portable loop\n", levelName(kernelLevel),
                             names[i]);

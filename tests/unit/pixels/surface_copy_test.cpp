@@ -110,10 +110,12 @@ SurfacePtr makeSource(const SourceCase& s, std::mt19937& random) {
     return surface;
 }
 
-// Window surfaces: 32-bit XRGB (X11 at depth 24, the offscreen driver) and its mirror image,
-// which take the direct path; and formats that go to SDL (alpha, 16 bits at depth 16).
-const Uint32 kTargetFormats[] = {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_BGR888,
-                                 SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB565};
+// Window surfaces: 32-bit XRGB (X11 at depth 24, the offscreen driver) and RGB565 (X11 at
+// depth 16), which take the direct path; and formats that go to SDL (a mirror image, alpha, a
+// 16-bit mirror image).
+const Uint32 kTargetFormats[] = {SDL_PIXELFORMAT_RGB888,   SDL_PIXELFORMAT_BGR888,
+                                 SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB565,
+                                 SDL_PIXELFORMAT_BGR565};
 
 // Every kernel level this CPU runs, the portable loops included.
 class CopySurfaceAtLevel : public ::testing::TestWithParam<KernelLevel> {};
@@ -168,9 +170,10 @@ TEST_P(CopySurfaceAtLevel, SamePixelsAndRectanglesAsSdlBlit) {
                 while (firstDiff < actual.size() && actual[firstDiff] == expected[firstDiff]) {
                     ++firstDiff;
                 }
+                const size_t pixel = firstDiff / garbage->format->BytesPerPixel;
                 EXPECT_EQ(firstDiff, actual.size())
                     << where << ": first different byte " << firstDiff << " (pixel "
-                    << firstDiff / 4 % 1024 << ", " << firstDiff / 4 / 1024 << ")";
+                    << pixel % 1024 << ", " << pixel / 1024 << ")";
             }
         }
     }
@@ -213,7 +216,7 @@ TEST(CopySurface, LeavesSpecialCasesToSdl) {
 // own decoding into an indexed surface, then SDL_BlitSurface of that surface. Selections of
 // whole vector blocks (16 bytes for the nibbles, 64 for the bytes), of a remainder after them
 // and of less than one block, one ending at the image's last byte (an overread leaves the
-// buffer); targets of the indexed surface's size and larger.
+// buffer); targets of the indexed surface's size and larger, in both direct formats.
 struct UnpackCase {
     const char* name;
     IndexPacking packing;
@@ -276,18 +279,20 @@ TEST_P(UnpackIndexedAndCopyAtLevel, SameIndicesAndPixelsAsDecodingThenSdlBlit) {
     for (Uint8& b : vram) b = static_cast<Uint8>(random());
     const PixelLoops loops = choosePixelLoops(GetParam());
     for (const UnpackCase& c : kUnpackCases) {
+      for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_RGB565}) {
         SurfacePtr indexed = makeIndexSurface(indicesPerWord(c.packing) * c.w, c.h, random);
         SurfacePtr garbage =
-            ownSurface(SDL_CreateRGBSurfaceWithFormat(0, c.targetW, c.targetH, 32, SDL_PIXELFORMAT_RGB888));
+            ownSurface(SDL_CreateRGBSurfaceWithFormat(0, c.targetW, c.targetH, 32, format));
         fillRandom(garbage.get(), random);
         std::vector<Uint8> expectedIndices;
         const std::vector<Uint8> expected = sdlUnpackAndCopy(
             vram, c, indexed->format->palette, garbage.get(), expectedIndices);
-        EXPECT_NE(expected, bytesOf(garbage.get())) << c.name << ": SDL copied nothing";
-        const std::string where = c.name;
+        EXPECT_NE(expected, bytesOf(garbage.get()))
+            << c.name << " into " << SDL_GetPixelFormatName(format) << ": SDL copied nothing";
+        const std::string where = std::string(c.name) + " into " + SDL_GetPixelFormatName(format);
         fillRandom(indexed.get(), random);
-        SurfacePtr target = ownSurface(
-            SDL_CreateRGBSurfaceWithFormat(0, c.targetW, c.targetH, 32, SDL_PIXELFORMAT_RGB888));
+        SurfacePtr target =
+            ownSurface(SDL_CreateRGBSurfaceWithFormat(0, c.targetW, c.targetH, 32, format));
         SDL_memcpy(target->pixels, garbage->pixels,
                    static_cast<size_t>(garbage->pitch) * garbage->h);
         ASSERT_TRUE(unpackIndexedAndCopy(loops, c.packing, vram.data() + c.y * 2048 + c.x * 2,
@@ -299,9 +304,11 @@ TEST_P(UnpackIndexedAndCopyAtLevel, SameIndicesAndPixelsAsDecodingThenSdlBlit) {
         while (firstDiff < actual.size() && actual[firstDiff] == expected[firstDiff]) {
             ++firstDiff;
         }
+        const size_t pixel = firstDiff / target->format->BytesPerPixel;
         EXPECT_EQ(firstDiff, expected.size())
             << where << ": first different byte " << firstDiff << " (pixel "
-            << firstDiff / 4 % c.targetW << ", " << firstDiff / 4 / c.targetW << ")";
+            << pixel % c.targetW << ", " << pixel / c.targetW << ")";
+      }
     }
 }
 
@@ -325,6 +332,10 @@ TEST_P(UnpackIndexedAndCopyAtLevel, DeclinesAndWritesNothingWhereTheCopyIsNotPla
         {"a clip rectangle off the origin", 64, 32, SDL_PIXELFORMAT_RGB888, 64, 32, {1, 0, 63, 32}, false},
         {"a target with alpha", 64, 32, SDL_PIXELFORMAT_ARGB8888, 64, 32, {}, false},
         {"a target in another byte order", 64, 32, SDL_PIXELFORMAT_BGR888, 64, 32, {}, false},
+        {"a 16-bit target in another order", 64, 32, SDL_PIXELFORMAT_BGR565, 64, 32, {}, false},
+        {"a 16-bit target with alpha", 64, 32, SDL_PIXELFORMAT_ARGB1555, 64, 32, {}, false},
+        {"a 16-bit target smaller than the indexed surface", 64, 32, SDL_PIXELFORMAT_RGB565, 64,
+         31, {}, false},
         {"a colour-keyed indexed surface", 64, 32, SDL_PIXELFORMAT_RGB888, 64, 32, {}, true},
         {"an indexed surface wider than the rows", 72, 32, SDL_PIXELFORMAT_RGB888, 80, 40, {}, false},
         {"an indexed surface taller than the rows", 64, 33, SDL_PIXELFORMAT_RGB888, 80, 40, {}, false},
