@@ -109,6 +109,9 @@ static bool createWindowsAndBuffers(ViewerState& state) {
     if (!state.modeSurface) {
         return failRun(state, sdlReason("cannot get the Mode viewer's surface"));
     }
+    // SDL starts text input on desktop drivers, which adds an SDL_TEXTINPUT event, one more
+    // pass and two more presents to every printable press; the viewer reads no text.
+    SDL_StopTextInput();
 
     // Zeroed, so a short first dump never shows what the allocation happened to hold.
     state.vramBuffer = static_cast<Uint8*>(std::calloc(kVramBytes, 1));

@@ -178,6 +178,19 @@ TEST_F(ViewerTest, StartUpOpensBothWindowsOneBelowTheOther) {
     teardownViewer(s);
 }
 
+// Text input is off once both windows exist: SDL's keyboard code queues the text of a
+// printable press only while SDL_TEXTINPUT events are enabled, and SDL enables them at start.
+TEST_F(ViewerTest, StartUpStopsTextInputSoPrintablePressesBringNoTextEvent) {
+    writeDump("vram.bin", makeNoiseVram(5));
+    ViewerState s;
+    int code = 99;
+    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    EXPECT_EQ(SDL_EventState(SDL_TEXTINPUT, SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(SDL_EventState(SDL_TEXTEDITING, SDL_QUERY), SDL_DISABLE);
+    teardownViewer(s);
+}
+
 SDL_Point positionOf(SDL_Window* window) {
     SDL_Point at = {0, 0};
     SDL_GetWindowPosition(window, &at.x, &at.y);
