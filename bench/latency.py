@@ -13,12 +13,15 @@ same keys in the same order:
 - plain press: D and A in turn in the 8 BPP view at 384 x 504;
 - view switch: the release of 1, 2, 9 and 0 (from 8, 4, 8 and 15 BPP, then from 24 BPP);
 - autorepeat: Shift held, S then W tapped 45 times each at 30 a second (3 s) in the 4 BPP view;
-- burst: 600 seeded random chords of the bound keys, one chord every 10 ms.
+- burst: 600 seeded random chords of the bound keys, one key event every 10 ms (100 events a
+  second, about 3.4 to a chord); --chord-rate N sends one whole chord every 1/N s instead
+  (100 gives about 340 events a second).
 
 The pointer stays parked in a corner no window reaches. Programs are run in turn, REPEATS
 times each; medians are printed as a markdown table, then each goal with its figures.
 
-usage: latency.py --display :N [--repeats R] [--label TEXT] NAME ENV COMMAND... [:: NAME ...]
+usage: latency.py --display :N [--repeats R] [--label TEXT] [--chord-rate N]
+                  NAME ENV COMMAND... [:: NAME ...]
 ENV is "-" or VAR=VALUE[,VAR=VALUE]. The first program is the viewer; the goals compare it
 with the programs named "minimal, shared memory" (plain press).
 """
@@ -49,6 +52,7 @@ BURST_CHORDS = ([m + k for k in "wasd" for m in ("", "shift+", "ctrl+", "ctrl+sh
                 + ["Up", "Down", "ctrl+Up", "ctrl+Down", "Left", "Right",
                    "1", "2", "shift+1", "shift+2", "9", "0", "grave"])
 MODIFIERS = {"shift": "Shift_L", "ctrl": "Control_L"}
+BURST_EVENT_RATE = 100.0  # key events a second in the burst, unless chords are paced
 
 
 class Driver:
@@ -84,16 +88,18 @@ class Driver:
     def key(self, name, down):
         xtest.fake_input(self.d, X.KeyPress if down else X.KeyRelease, self.keycode(name))
 
-    def chord(self, chord):
-        """Modifiers down, key down, key up, modifiers up; sent, not waited for."""
+    @staticmethod
+    def chord_events(chord):
+        """Modifiers down, key down, key up, modifiers up, as (key name, down) pairs."""
         *mods, key = chord.split("+")
         mods = [MODIFIERS[m] for m in mods]
-        for m in mods:
-            self.key(m, True)
-        self.key(key, True)
-        self.key(key, False)
-        for m in reversed(mods):
-            self.key(m, False)
+        return ([(m, True) for m in mods] + [(key, True), (key, False)]
+                + [(m, False) for m in reversed(mods)])
+
+    def chord(self, chord):
+        """A chord's events all at once; sent, not waited for."""
+        for name, down in self.chord_events(chord):
+            self.key(name, down)
         self.d.flush()
 
     def send(self, name, down):
@@ -216,7 +222,7 @@ def covers(rects, region):
     return True
 
 
-def run_program(driver, command, env, seed):
+def run_program(driver, command, env, seed, chord_rate):
     """One run of every measurement on a freshly started program; a dict of seconds."""
     xtest.fake_input(driver.d, X.MotionNotify, x=PARKED_POINTER[0], y=PARKED_POINTER[1])
     driver.d.sync()
@@ -225,7 +231,7 @@ def run_program(driver, command, env, seed):
                                stdout=subprocess.DEVNULL, stderr=errors)
     results = {"plain": [], "resize": [], "switch": {k: [] for k in "1290"}}
     try:
-        measure(driver, process, command, results, seed)
+        measure(driver, process, command, results, seed, chord_rate)
     except RuntimeError as e:
         # A program that died mid-run is the likeliest cause: say how it ended.
         if process.poll() is not None:
@@ -244,7 +250,7 @@ def run_program(driver, command, env, seed):
     return results
 
 
-def measure(driver, process, command, results, seed):
+def measure(driver, process, command, results, seed, chord_rate):
     """Every measurement, in order, on the started program; fills results."""
     deadline = time.monotonic() + 15
     windows, stable_since = None, None
@@ -320,16 +326,22 @@ def measure(driver, process, command, results, seed):
     driver.send("Shift_L", False)
     driver.settle()
 
-    # The burst.
+    # The burst: the same chords either way, paced by event or by chord.
     rng = random.Random(seed)
+    chords = [rng.choice(BURST_CHORDS) for _ in range(600)]
     start = time.monotonic()
-    for i in range(600):
-        target = start + i / 100.0
-        time.sleep(max(target - time.monotonic(), 0))
-        chord = rng.choice(BURST_CHORDS)
-        last = time.monotonic()
-        driver.chord(chord)
-        driver.pump(0)
+    if chord_rate:
+        for i, chord in enumerate(chords):
+            time.sleep(max(start + i / chord_rate - time.monotonic(), 0))
+            last = time.monotonic()
+            driver.chord(chord)
+            driver.pump(0)
+    else:
+        events = [e for chord in chords for e in driver.chord_events(chord)]
+        for i, (name, down) in enumerate(events):
+            time.sleep(max(start + i / BURST_EVENT_RATE - time.monotonic(), 0))
+            last = driver.send(name, down)
+            driver.pump(0)
     results["burst"] = driver.behind(last)
 
 
@@ -362,6 +374,8 @@ def main():
     parser.add_argument("--repeats", type=int, default=3)
     parser.add_argument("--label", default="")
     parser.add_argument("--samples", action="store_true", help="print every press's latency")
+    parser.add_argument("--chord-rate", type=float, default=0,
+                        help="send the burst as N whole chords a second, not 100 events a second")
     parser.add_argument("programs", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     programs = parse_programs(args.programs)
@@ -376,7 +390,8 @@ def main():
         for repeat in range(args.repeats):
             for name, env, command in programs:
                 try:
-                    result = run_program(driver, command, dict(base, **env), seed=repeat)
+                    result = run_program(driver, command, dict(base, **env), seed=repeat,
+                                         chord_rate=args.chord_rate)
                 except RuntimeError as e:
                     failures[name].append(str(e))
                     print("%s run %d: %s: FAILED: %s" % (args.label, repeat + 1, name, e),
@@ -413,10 +428,12 @@ def main():
             "autorepeat": median_of(name, lambda r: [r["autorepeat"]]),
             "burst": median_of(name, lambda r: [r["burst"]]),
         }
+    burst_pace = ("%g chords a second" % args.chord_rate if args.chord_rate
+                  else "%g events a second" % BURST_EVENT_RATE)
     print("\n%s: medians of %s runs (%d presses of each kind per run), in ms\n"
           % (args.label, " / ".join(str(len(runs[n])) for n, _, _ in programs), PRESSES))
     print("| program | plain press | resize press | release 1 / 2 / 9 / 0 | behind after "
-          "3 s of 30 Hz resizes | behind after 600 chords |")
+          "3 s of 30 Hz resizes | behind after 600 chords (%s) |" % burst_pace)
     print("|---|---|---|---|---|---|")
     for name, _, _ in programs:
         f = figures[name]
