@@ -1,5 +1,5 @@
 // Palette indices out of VRAM and into XRGB or RGB565 pixels: the 4 and 8 BPP views' one-pass
-// unpack (portable, SSSE3 for the nibbles, AVX-512 VBMI for the bytes into XRGB), the decoding
+// unpack (portable, SSSE3 for the nibbles into XRGB, AVX-512 VBMI for the bytes), the decoding
 // of the indices alone, and the lookup of indices already unpacked.
 #include "pixels/loop_forms.h"
 
@@ -75,13 +75,20 @@ void unpackNibbleRowsTo565Portable(const IndexRows& r, const Uint16* table) {
     }
 }
 
-void unpackByteRowsTo565Portable(const IndexRows& r, const Uint16* table) {
+// Packed 8-bit indices into RGB565, from source byte fromByte on.
+static void unpackByteRowsTo565From(const IndexRows& r, const Uint16* table, int fromByte) {
     for (int row = 0; row < r.rows; ++row) {
         const Uint8* source = r.source + row * r.sourcePitch;
-        std::memcpy(r.indices + row * r.indexPitch, source, r.sourceBytes);
-        lookUpIndexRowTo565(source, reinterpret_cast<Uint16*>(r.pixels + row * r.pixelPitch),
-                            r.sourceBytes, table);
+        std::memcpy(r.indices + row * r.indexPitch + fromByte, source + fromByte,
+                    r.sourceBytes - fromByte);
+        lookUpIndexRowTo565(source + fromByte,
+                            reinterpret_cast<Uint16*>(r.pixels + row * r.pixelPitch) + fromByte,
+                            r.sourceBytes - fromByte, table);
     }
+}
+
+void unpackByteRowsTo565Portable(const IndexRows& rows, const Uint16* table) {
+    unpackByteRowsTo565From(rows, table, 0);
 }
 
 // Packed 4-bit indices: for each source byte b, the indices b & 15 then b >> 4, and their two
@@ -236,5 +243,52 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void unpackByteRowsAvx512
         }
     }
     if (blocked < r.sourceBytes) unpackByteRowsFrom(r, table, blocked);
+}
+#endif
+
+#if VRAMVIEW_WIDE_KERNELS
+// The same lookup into RGB565: two 256-byte tables (the pixel's low and high byte), and one
+// in-lane interleave, which takes bytes 0-7 of each 16-byte lane L as pixels 8L to 8L + 7 and
+// bytes 8-15 as pixels 32 + 8L to 32 + 8L + 7, so the indices are first put into that order.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void unpackByteRowsTo565Avx512Vbmi(
+    const IndexRows& r, const Uint16* table) {
+    alignas(64) Uint8 planes[2][256];
+    for (int i = 0; i < 256; ++i) {
+        for (int c = 0; c < 2; ++c) planes[c][i] = static_cast<Uint8>(table[i] >> (8 * c));
+    }
+    __m512i plane[2][4];
+    for (int c = 0; c < 2; ++c) {
+        for (int q = 0; q < 4; ++q) plane[c][q] = _mm512_load_si512(planes[c] + 64 * q);
+    }
+    alignas(64) Uint8 order[64];
+    for (int lane = 0; lane < 4; ++lane) {
+        for (int m = 0; m < 8; ++m) {
+            order[16 * lane + m] = static_cast<Uint8>(8 * lane + m);
+            order[16 * lane + 8 + m] = static_cast<Uint8>(32 + 8 * lane + m);
+        }
+    }
+    const __m512i pixelOrder = _mm512_load_si512(order);
+    const int blocked = r.sourceBytes & ~63;
+    for (int row = 0; row < r.rows; ++row) {
+        const Uint8* source = r.source + row * r.sourcePitch;
+        Uint8* indices = r.indices + row * r.indexPitch;
+        Uint8* pixels = r.pixels + row * r.pixelPitch;
+        for (int b = 0; b < blocked; b += 64) {
+            const __m512i index = _mm512_loadu_si512(source + b);
+            _mm512_storeu_si512(indices + b, index);
+            const __m512i ordered = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pixelOrder, index);
+            const __mmask64 upperHalf = _mm512_movepi8_mask(ordered);
+            __m512i byte[2];
+            for (int c = 0; c < 2; ++c) {
+                byte[c] = _mm512_mask_blend_epi8(
+                    upperHalf, _mm512_permutex2var_epi8(plane[c][0], ordered, plane[c][1]),
+                    _mm512_permutex2var_epi8(plane[c][2], ordered, plane[c][3]));
+            }
+            Uint8* out = pixels + 2 * b;
+            _mm512_storeu_si512(out, _mm512_unpacklo_epi8(byte[0], byte[1]));
+            _mm512_storeu_si512(out + 64, _mm512_unpackhi_epi8(byte[0], byte[1]));
+        }
+    }
+    if (blocked < r.sourceBytes) unpackByteRowsTo565From(r, table, blocked);
 }
 #endif

@@ -49,6 +49,7 @@ void unpackNibbleRowsSsse3(const IndexRows& rows, const Uint32* table);
 #endif
 #if VRAMVIEW_WIDE_KERNELS
 void unpackByteRowsAvx512Vbmi(const IndexRows& rows, const Uint32* table);
+void unpackByteRowsTo565Avx512Vbmi(const IndexRows& rows, const Uint16* table);
 #endif
 
 // 8-bit indices already unpacked, each looked up in the 256-entry table: one form for every

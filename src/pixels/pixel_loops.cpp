@@ -41,7 +41,10 @@ PixelLoops choosePixelLoops(KernelLevel level) {
         loops.copyVram15RowsTo565 = copyVram15RowsTo565Avx2;
         loops.copyRgb24RowsTo565 = copyRgb24RowsTo565Avx2;
     }
-    if (level >= KernelLevel::Avx512Vbmi) loops.unpackByteRows = unpackByteRowsAvx512Vbmi;
+    if (level >= KernelLevel::Avx512Vbmi) {
+        loops.unpackByteRows = unpackByteRowsAvx512Vbmi;
+        loops.unpackByteRowsTo565 = unpackByteRowsTo565Avx512Vbmi;
+    }
 #endif
     return loops;
 }
