@@ -353,10 +353,10 @@ def parse_programs(words):
             continue
         if len(group) < 3:
             raise SystemExit("each program is NAME ENV COMMAND...")
-        name, spec, command = group[0], group[1], group[2:]
+        name, settings, command = group[0], group[1], group[2:]
         env = {}
-        if spec != "-":
-            for item in spec.split(","):
+        if settings != "-":
+            for item in settings.split(","):
                 key, _, value = item.partition("=")
                 env[key] = value
         programs.append((name, env, command))
