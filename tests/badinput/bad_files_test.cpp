@@ -7,7 +7,6 @@
 #include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -202,19 +201,7 @@ TEST_F(BadInput, FifoWithWriterReadsWhatWasWritten) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     const std::vector<Uint8> bytes = cut(makeNoiseVram(3), 8192);  // fits the pipe's buffer
 
-    FifoWriter writer = fillFifo(fifo, bytes);
-    ASSERT_GE(writer.fd, 0);
-    expectRunsSilently(runBinary({fifo}, dir, kGraceMs,
-                                 [&](pid_t pid) { closeOnceOpened(writer, pid, fifo); }));
-
-    writer = fillFifo(fifo, bytes);
-    ASSERT_GE(writer.fd, 0);
-    std::thread closer([&] { closeOnceOpened(writer, getpid(), fifo); });
-    int exitCode = -2;
-    const bool started = startInProcess(state, {fifo}, exitCode);
-    closer.join();
-    ASSERT_TRUE(started) << state.failure;
-    expectLoaded(state, firstImageFrom(bytes));
+    expectTakenThroughFifo(fifo, bytes, firstImageFrom(bytes));
 }
 
 // A save state cannot come through a pipe: its image lies behind a seek.

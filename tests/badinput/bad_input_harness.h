@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -144,6 +145,23 @@ protected:
         ASSERT_TRUE(startInProcess(state, {argument}, exitCode)) << state.failure;
         EXPECT_EQ(exitCode, 0);
         EXPECT_EQ(state.inputPath, argument);
+        expectLoaded(state, image);
+    }
+    // `file` comes through the FIFO, written and closed once the reader has it open: the binary
+    // runs silently on it, and in-process it loads `image` (what the first load of it shows).
+    void expectTakenThroughFifo(const std::string& fifo, const std::vector<Uint8>& file,
+                                const std::vector<Uint8>& image) {
+        FifoWriter writer = fillFifo(fifo, file);
+        ASSERT_GE(writer.fd, 0);
+        expectRunsSilently(runBinary({fifo}, dir, kGraceMs,
+                                     [&](pid_t pid) { closeOnceOpened(writer, pid, fifo); }));
+        writer = fillFifo(fifo, file);
+        ASSERT_GE(writer.fd, 0);
+        std::thread closer([&] { closeOnceOpened(writer, getpid(), fifo); });
+        int exitCode = -2;
+        const bool started = startInProcess(state, {fifo}, exitCode);
+        closer.join();
+        ASSERT_TRUE(started) << state.failure;
         expectLoaded(state, image);
     }
     void expectRefused(const std::string& argument, const std::string& line) {

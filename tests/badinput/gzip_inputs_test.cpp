@@ -10,7 +10,6 @@
 #include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -190,18 +189,8 @@ TEST_F(BadInput, GzipThroughAFifoIsReadWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_LT(c.file.size(), 65536u) << "must fit the pipe's buffer";
-        FifoWriter writer = fillFifo(fifo, c.file);
-        ASSERT_GE(writer.fd, 0);
-        expectRunsSilently(runBinary({fifo}, dir, kGraceMs,
-                                     [&](pid_t pid) { closeOnceOpened(writer, pid, fifo); }));
-        writer = fillFifo(fifo, c.file);
-        ASSERT_GE(writer.fd, 0);
-        std::thread closer([&] { closeOnceOpened(writer, getpid(), fifo); });
-        int exitCode = -2;
-        const bool started = startInProcess(state, {fifo}, exitCode);
-        closer.join();
-        ASSERT_TRUE(started) << state.failure;
-        expectLoaded(state, firstImageFrom(c.uncompressed));
+        ASSERT_NO_FATAL_FAILURE(
+            expectTakenThroughFifo(fifo, c.file, firstImageFrom(c.uncompressed)));
         teardownViewer(state);
         state = ViewerState();
     }
