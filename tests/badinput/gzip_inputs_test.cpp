@@ -239,6 +239,19 @@ PeakMemory peakMemoryOfViewerOn(const std::string& file, const std::string& dir)
     return peak;
 }
 
+// Whether this build, the viewer with it, runs under AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitized = true;
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+
 // What a gzip file may cost beyond a raw load of the same dump is the inflated bytes, at most a
 // no$psx snapshot's reach, and a little for zlib: never what the stream would inflate to.
 TEST_F(BadInput, GzipFilesCostAtMostTheirInflatedReachInMemory) {
@@ -246,7 +259,10 @@ TEST_F(BadInput, GzipFilesCostAtMostTheirInflatedReachInMemory) {
     const PeakMemory raw = peakMemoryOfViewerOn(path("raw.bin"), dir);
     ASSERT_TRUE(raw.taken) << raw.err;
     ASSERT_GT(raw.kib, 0);
-    const long allowanceKiB = static_cast<long>((kNoPsxOffset + kImageBytes) / 1024) + 1024;
+    // The farthest reach of the inflation, and 1 MiB for zlib's state and the input buffer;
+    // under AddressSanitizer every byte touched also costs an eighth of a byte of shadow memory.
+    const long reachKiB = static_cast<long>((kNoPsxOffset + kImageBytes) / 1024);
+    const long allowanceKiB = reachKiB + (kAddressSanitized ? reachKiB / 8 : 0) + 1024;
     const struct {
         const char* name;
         std::function<std::vector<Uint8>()> file;
