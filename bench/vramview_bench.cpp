@@ -1,6 +1,11 @@
 // The viewer's work per event, timed on the real code, each case next to a baseline that moves
 // the same bytes with memcpy/memset. Prints, after the runs, a table of the medians, the ratio
 // of each case to its baseline, the goal, and the heap allocations one operation makes.
+//
+// The timing goals depend on the machine and are only reported. What does not depend on it
+// fails the run (exit status 1, each fault listed at the end): an allocation on a press without
+// Shift or in a case that must not allocate, an operation or load that fails, a run skipped or
+// left without its figure.
 #include "alloc_count.h"
 
 #include "core/input.h"
@@ -189,7 +194,12 @@ struct Bench {
     ViewerState viewer;
     bool nextRight = true;  // D and A alternate, so the selection keeps moving
     BaselineMemory memory;
+    std::vector<std::string> faults;  // what fails the run, in the order found
 };
+
+static void addFault(Bench& b, const std::string& what) {
+    if (std::find(b.faults.begin(), b.faults.end(), what) == b.faults.end()) b.faults.push_back(what);
+}
 
 static SDL_KeyboardEvent keyEvent(Uint32 type, SDL_Keycode sym, Uint16 mod) {
     SDL_KeyboardEvent key;
@@ -467,9 +477,10 @@ static long minorFaults() {
 static CaseFigures measureCase(const Case& c, Bench& b) {
     CaseFigures figures;
     if (c.prepare) c.prepare(b);
+    if (!viewerHealthy(b.viewer)) addFault(b, c.name + ": getting into the case failed: " + b.viewer.failure);
     // One operation first: the blits' lookup tables are built on first use.
     if (c.beforeEach) c.beforeEach(b);
-    c.operation(b);
+    int failedOperations = c.operation(b) ? 0 : 1;
     figures.traffic = c.traffic(b);
     unsigned long total = 0, sdl = 0;
     long faults = 0;
@@ -477,7 +488,7 @@ static CaseFigures measureCase(const Case& c, Bench& b) {
         if (c.beforeEach) c.beforeEach(b);
         const AllocationCounts before = allocationCounts();
         const long faultsBefore = minorFaults();
-        c.operation(b);
+        if (!c.operation(b)) ++failedOperations;
         faults += minorFaults() - faultsBefore;
         const AllocationCounts after = allocationCounts();
         total += after.total - before.total;
@@ -486,6 +497,17 @@ static CaseFigures measureCase(const Case& c, Bench& b) {
     figures.allocsTotal = static_cast<double>(total) / kCountedOperations;
     figures.allocsSdl = static_cast<double>(sdl) / kCountedOperations;
     figures.pageFaults = static_cast<double>(faults) / kCountedOperations;
+    if (failedOperations > 0) {
+        addFault(b, c.name + ": " + std::to_string(failedOperations) + " of " +
+                        std::to_string(kCountedOperations + 1) + " counted operations failed: " +
+                        b.viewer.failure);
+    }
+    if (c.allocationFree && total > 0) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s: %g allocations per operation (%g of them SDL's), none allowed",
+                      c.name.c_str(), figures.allocsTotal, figures.allocsSdl);
+        addFault(b, text);
+    }
     return figures;
 }
 
@@ -522,7 +544,7 @@ static LoadBreakdown measureLoadParts(Bench& b) {
         parts.reopen += allocationCounts().total - before.total;
         before = allocationCounts();
         if (!file || !runLoadCycle(v, file)) {
-            std::fprintf(stderr, "vramview_bench: the load failed: %s\n", v.failure.c_str());
+            addFault(b, "a reload's allocations: the load failed: " + v.failure);
             break;
         }
         parts.loadCycle += allocationCounts().total - before.total;
@@ -533,9 +555,11 @@ static LoadBreakdown measureLoadParts(Bench& b) {
     return parts;
 }
 
-// Every press without Shift in every view should allocate nothing. Returns how many
-// (view, key) pairs allocated and prints the table of counts per press.
-static int sweepPressAllocations(Bench& b) {
+// Every press without Shift in every view must allocate nothing; the one exception is Backquote,
+// which rewrites the titles, and SDL keeps a copy of each title that changed: at most one
+// allocation of SDL's per window and press. Prints the table of counts per press; each pair
+// that breaks the rule is a fault of the run.
+static void sweepPressAllocations(Bench& b) {
     struct Key {
         const char* name;
         SDL_Keycode sym;
@@ -562,7 +586,7 @@ static int sweepPressAllocations(Bench& b) {
     std::printf("\n|-------------|");
     for (size_t i = 0; i < sizeof views / sizeof views[0]; ++i) std::printf("-----------|");
     std::printf("\n");
-    int allocating = 0;
+    int allocating = 0, breaking = 0;
     for (const Key& key : keys) {
         std::printf("| %-11s |", key.name);
         for (const View& view : views) {
@@ -571,10 +595,24 @@ static int sweepPressAllocations(Bench& b) {
             const AllocationCounts before = allocationCounts();
             for (int i = 0; i < kCountedOperations; ++i) press(b.viewer, key.sym, key.mod);
             const AllocationCounts after = allocationCounts();
-            const double perPress =
-                static_cast<double>(after.total - before.total) / kCountedOperations;
-            const double sdlPerPress = static_cast<double>(after.sdl - before.sdl) / kCountedOperations;
+            const unsigned long total = after.total - before.total, sdl = after.sdl - before.sdl;
+            const double perPress = static_cast<double>(total) / kCountedOperations;
+            const double sdlPerPress = static_cast<double>(sdl) / kCountedOperations;
             if (perPress > 0) ++allocating;
+            const bool titleCopies = key.sym == SDLK_BACKQUOTE && total == sdl &&
+                                     total <= 2u * kCountedOperations;
+            if (!viewerHealthy(b.viewer)) {
+                addFault(b, std::string("press of ") + key.name + " in the " + view.name +
+                                " view: the viewer failed: " + b.viewer.failure);
+            } else if (total > 0 && !titleCopies) {
+                ++breaking;
+                char text[160];
+                std::snprintf(text, sizeof text,
+                              "press of %s in the %s view: %g allocations per press (%g of them "
+                              "SDL's), none allowed",
+                              key.name, view.name, perPress, sdlPerPress);
+                addFault(b, text);
+            }
             char cell[32];
             std::snprintf(cell, sizeof cell, "%g (%g)", perPress, sdlPerPress);
             std::printf(" %-9s |", cell);
@@ -583,7 +621,9 @@ static int sweepPressAllocations(Bench& b) {
     }
     // Back to the step of a plain press for anything that runs after.
     press(b.viewer, SDLK_x);
-    return allocating;
+    std::printf("%d of the (key, view) pairs above allocate on a press without Shift, %d of them "
+                "beyond the title copies a Backquote press may make.\n",
+                allocating, breaking);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -598,6 +638,7 @@ static void timeCase(benchmark::State& state, const Case& c, Bench& b) {
             state.ResumeTiming();
         }
         if (!c.operation(b)) {
+            addFault(b, c.name + ": an operation failed in a timed run: " + b.viewer.failure);
             state.SkipWithError(("the viewer failed: " + b.viewer.failure).c_str());
             break;
         }
@@ -690,10 +731,12 @@ int main(int argc, char** argv) {
     int benchArgc = static_cast<int>(args.size());
     // Read before Initialize takes the flags out; the last one given counts, as there.
     int repetitions = 0;
+    bool filtered = false;
     for (int i = 1; i < benchArgc; ++i) {
         if (std::strncmp(args[i], "--benchmark_repetitions=", 24) == 0) {
             repetitions = std::atoi(args[i] + 24);
         }
+        if (std::strncmp(args[i], "--benchmark_filter", 18) == 0) filtered = true;
     }
     args.push_back(nullptr);
     benchmark::Initialize(&benchArgc, args.data());
@@ -763,12 +806,27 @@ int main(int argc, char** argv) {
         figures[i].baselineNs = medians[baselineName(cases[i].name)];
     }
     printTable(cases, figures, load, repetitions);
-    const int allocatingPresses = sweepPressAllocations(b);
-    std::printf("%d of the (key, view) pairs above allocate on a press without Shift.\n",
-                allocatingPresses);
+    // A case or baseline without a figure was skipped (an error, or a run that never ended);
+    // a filter on the command line leaves out what it does not match, and that is no fault.
+    if (!filtered) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            if (figures[i].medianNs <= 0) addFault(b, cases[i].name + ": no timed run");
+            if (figures[i].baselineNs <= 0) addFault(b, baselineName(cases[i].name) + ": no timed run");
+        }
+    }
+    sweepPressAllocations(b);
 
     teardownViewer(b.viewer);
     unlink(dumpPath.c_str());
     rmdir(dir);
-    return 0;
+    std::printf("\nChecked (fail the run): no allocation on a press without Shift (Backquote: "
+                "SDL's title copies only), none in the cases that must not allocate, no failed "
+                "operation or load, no skipped run. Reported only: the ratios and their goals.\n");
+    if (b.faults.empty()) {
+        std::printf("vramview_bench: all checks passed\n");
+        return 0;
+    }
+    for (const std::string& fault : b.faults) std::printf("FAILED: %s\n", fault.c_str());
+    std::printf("vramview_bench: %zu check(s) failed\n", b.faults.size());
+    return 1;
 }
