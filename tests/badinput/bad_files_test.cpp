@@ -1,6 +1,7 @@
 // Bad files and paths: short and over-long files, missing files, directories, long and odd
 // names, dropped paths, FIFOs, devices, unreadable files, and files that change between loads.
 #include "bad_input_harness.h"
+#include "gzip_fixtures.h"
 
 #include <cerrno>
 #include <climits>
@@ -88,14 +89,14 @@ TEST_F(BadInput, DirectoryExitsWithOneLine) {
 
 // No such file and no "vram.bin": the viewer waits for a drop, which offscreen cannot deliver.
 TEST_F(BadInput, MissingFileWithoutDefaultWaitsForADrop) {
-    expectRunsAfterNotice(runBinary({path("missing.bin")}, dir, kGraceMs),
+    expectRunsAfterNotice(runBinary({path("missing.bin")}, dir, kStartLimitMs),
                           "'" + path("missing.bin") +
                               "' does not exist; waiting for a file to be dropped");
 }
 
 TEST_F(BadInput, MissingFileFallsBackToTheDefault) {
     write(path("vram.bin"), cut(demo, 4096));
-    expectRunsAfterNotice(runBinary({path("missing.bin")}, dir, kGraceMs),
+    expectRunsAfterNotice(runBinary({path("missing.bin")}, dir, kStartLimitMs),
                           "'" + path("missing.bin") + "' does not exist; opening vram.bin");
     int exitCode = -2;
     ASSERT_TRUE(startInProcess(state, {path("missing.bin")}, exitCode)) << state.failure;
@@ -160,7 +161,7 @@ TEST_F(BadInput, PathPastPathMaxAsArgumentFallsBackToTheDefault) {
     EXPECT_EQ(found, -1);
     EXPECT_EQ(error, ENAMETOOLONG);
     write(path("vram.bin"), cut(demo, 2048));
-    expectRunsAfterNotice(runBinary({file}, dir, kGraceMs),
+    expectRunsAfterNotice(runBinary({file}, dir, kStartLimitMs),
                           "'" + file + "' does not exist; opening vram.bin");
     int exitCode = -2;
     ASSERT_TRUE(startInProcess(state, {file}, exitCode)) << state.failure;
@@ -211,7 +212,7 @@ TEST_F(BadInput, FifoCarryingASaveStateExitsWithOneLine) {
     FifoWriter writer = fillFifo(fifo, join(bytesOf("ePSXe"), cut(demo, 1000)));
     ASSERT_GE(writer.fd, 0);
     const ProcessResult r =
-        runBinary({fifo}, dir, kGraceMs, [&](pid_t pid) { closeOnceOpened(writer, pid, fifo); });
+        runBinary({fifo}, dir, kStartLimitMs, [&](pid_t pid) { closeOnceOpened(writer, pid, fifo); });
     expectFailsWith(r, "cannot read '" + fifo + "': Illegal seek");
 }
 
@@ -223,12 +224,20 @@ TEST_F(BadInput, DevNullGivesABlackImage) {
     expectTaken("/dev/null", std::vector<Uint8>(kImageBytes, 0));
 }
 
+// Root reads any file through its capabilities to override file modes; the viewer then runs
+// without them (setpriv takes them from its bounding set, so the exec cannot grant them), as
+// root still, so it reaches its files and its display as before.
 TEST_F(BadInput, UnreadableFileExitsWithOneLine) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
     const std::string file = path("locked.bin");
     write(file, cut(demo, 4096));
     ASSERT_EQ(chmod(file.c_str(), 0), 0);
-    expectRefused(file, "cannot open '" + file + "': Permission denied");
+    std::vector<std::string> prefix;
+    if (geteuid() == 0) {
+        prefix = {"/usr/bin/setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                  "--bounding-set=-dac_override,-dac_read_search"};
+    }
+    expectFailsWith(runBinary({file}, dir, kStartLimitMs, nullptr, VRAMVIEW_BINARY, prefix),
+                    "cannot open '" + file + "': Permission denied");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,6 +269,12 @@ struct ShrinkCase {
     std::function<std::vector<Uint8>()> bytes;  // what the full demonstration dump becomes
 };
 
+// The gzip magic, then a method zlib does not know (8 is deflate, the only one).
+std::vector<Uint8> refusedGzipHeader(std::vector<Uint8> bytes) {
+    bytes[0] = 0x1F, bytes[1] = 0x8B, bytes[2] = 0x07;
+    return bytes;
+}
+
 const ShrinkCase kShrinkCases[] = {
     {"to_nothing", [] { return std::vector<Uint8>(); }},
     {"to_three_bytes", [] { return bytesOf("\x01\x02\x03"); }},
@@ -268,6 +283,20 @@ const ShrinkCase kShrinkCases[] = {
     {"to_a_magic_alone", [] { return bytesOf("NO$PS"); }},
     {"to_a_save_state_cut_inside_its_image",
      [] { return cut(wrapAsEpsxe(makeNoiseVram(6)), kEpsxeOffset + 4097); }},
+    {"to_a_save_state_cut_before_its_image",
+     [] { return cut(wrapAsEpsxe(makeNoiseVram(6)), kEpsxeOffset - 7); }},
+    {"to_a_snapshot_cut_inside_its_image",
+     [] { return cut(wrapAsNoPsx(makeNoiseVram(7)), kNoPsxOffset + 6143); }},
+    {"to_a_snapshot_cut_before_its_image",
+     [] { return cut(wrapAsNoPsx(makeNoiseVram(7)), kNoPsxOffset - 2); }},
+    {"to_four_bytes_of_a_magic", [] { return bytesOf("NO$P"); }},
+    // Files that begin with the gzip magic but are raw dumps: zlib refuses the header, or the
+    // file ends inside it.
+    {"to_a_refused_gzip_header_and_some_rows",
+     [] { return refusedGzipHeader(cut(makeNoiseVram(8), 2048 * 3 + 10)); }},
+    {"to_a_refused_gzip_header_alone", [] { return refusedGzipHeader(cut(makeNoiseVram(8), 10)); }},
+    {"to_the_gzip_magic_alone", [] { return bytesOf("\x1F\x8B"); }},
+    {"to_a_gzip_header_cut_short", [] { return cut(gzipBytes(makeNoiseVram(9)), 9); }},
 };
 
 void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.name; }

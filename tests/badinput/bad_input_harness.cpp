@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 // SDL's environment for every viewer here, in-process and in the child processes. The window
@@ -78,9 +79,18 @@ std::vector<Uint8> firstImageFrom(const std::vector<Uint8>& file) {
 // ---------------------------------------------------------------------------------------------
 // The real binary as a child process.
 
+bool sleepsInItsWait(pid_t pid) {
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/syscall").c_str(), "r");
+    if (!file) return false;
+    long number = -1;
+    if (std::fscanf(file, "%ld", &number) != 1) number = -1;
+    std::fclose(file);
+    return number == SYS_clock_nanosleep || number == SYS_nanosleep;
+}
+
 ProcessResult runBinary(const std::vector<std::string>& args, const std::string& cwd,
-                        int graceMs, const std::function<void(pid_t)>& whileUp,
-                        const std::string& binary) {
+                        int limitMs, const std::function<void(pid_t)>& whileUp,
+                        const std::string& binary, const std::vector<std::string>& prefix) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
     const pid_t pid = fork();
@@ -89,12 +99,12 @@ ProcessResult runBinary(const std::vector<std::string>& args, const std::string&
         dup2(err[1], 2);
         if (chdir(cwd.c_str()) != 0) _exit(126);
         std::vector<char*> argv;
-        std::string program = binary;
-        argv.push_back(&program[0]);
-        std::vector<std::string> copies = args;
+        std::vector<std::string> copies = prefix;
+        copies.push_back(binary);
+        copies.insert(copies.end(), args.begin(), args.end());
         for (std::string& arg : copies) argv.push_back(&arg[0]);
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execv(copies[0].c_str(), argv.data());
         _exit(127);
     }
     close(out[1]);
@@ -107,7 +117,7 @@ ProcessResult runBinary(const std::vector<std::string>& args, const std::string&
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now() - start).count();
     };
-    bool terminated = false;
+    bool terminated = false, sawWaiting = false;
     int status = 0;
     rusage usage;
     std::memset(&usage, 0, sizeof usage);
@@ -123,12 +133,20 @@ ProcessResult runBinary(const std::vector<std::string>& args, const std::string&
             }
         }
         if (wait4(pid, &status, WNOHANG, &usage) == pid) break;
-        if (!terminated && elapsedMs() > graceMs) {
-            result.upAfterGrace = true;
+        // Seen in its wait twice, 20 ms apart: settled in the event loop, not a passing sleep.
+        const bool waiting = !terminated && sleepsInItsWait(pid);
+        if (waiting && sawWaiting) {
+            result.upInItsWait = true;
             kill(pid, SIGTERM);
             terminated = true;
         }
-        if (elapsedMs() > graceMs + 20000) kill(pid, SIGKILL);
+        sawWaiting = waiting;
+        if (!terminated && elapsedMs() > limitMs) {
+            result.timedOut = true;
+            kill(pid, SIGTERM);
+            terminated = true;
+        }
+        if (elapsedMs() > limitMs + 20000) kill(pid, SIGKILL);
     }
     // What is left in the pipes after the exit.
     for (int k = 0; k < 2; ++k) {
@@ -147,7 +165,10 @@ ProcessResult runBinary(const std::vector<std::string>& args, const std::string&
 }
 
 void expectRunsSilently(const ProcessResult& r) {
-    EXPECT_TRUE(r.upAfterGrace) << "ended on its own: exit " << r.exitCode << ", stderr: " << r.err;
+    EXPECT_FALSE(r.timedOut) << "neither ended nor reached its event loop in " << kStartLimitMs
+                             << " ms, stderr: " << r.err;
+    EXPECT_TRUE(r.upInItsWait || r.timedOut)
+        << "ended on its own: exit " << r.exitCode << ", stderr: " << r.err;
     EXPECT_EQ(r.signal, SIGTERM) << "not ended by the SIGTERM";
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
@@ -155,14 +176,18 @@ void expectRunsSilently(const ProcessResult& r) {
 
 // Taken and running, after one line about an argument it does not use.
 void expectRunsAfterNotice(const ProcessResult& r, const std::string& line) {
-    EXPECT_TRUE(r.upAfterGrace) << "ended on its own: exit " << r.exitCode << ", stderr: " << r.err;
+    EXPECT_FALSE(r.timedOut) << "neither ended nor reached its event loop in " << kStartLimitMs
+                             << " ms, stderr: " << r.err;
+    EXPECT_TRUE(r.upInItsWait || r.timedOut)
+        << "ended on its own: exit " << r.exitCode << ", stderr: " << r.err;
     EXPECT_EQ(r.signal, SIGTERM) << "not ended by the SIGTERM";
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "vramview: " + line + "\n");
 }
 
 void expectFailsWith(const ProcessResult& r, const std::string& line) {
-    EXPECT_FALSE(r.upAfterGrace) << "still running";
+    EXPECT_FALSE(r.upInItsWait) << "reached its event loop, stderr: " << r.err;
+    EXPECT_FALSE(r.timedOut) << "still running after " << kStartLimitMs << " ms";
     EXPECT_TRUE(r.exited) << "killed by signal " << r.signal << ", stderr: " << r.err;
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "vramview: " + line + "\n");

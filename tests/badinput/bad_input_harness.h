@@ -46,7 +46,8 @@ std::vector<Uint8> imageFrom(const std::vector<Uint8>& file, std::vector<Uint8> 
 std::vector<Uint8> firstImageFrom(const std::vector<Uint8>& file);
 
 struct ProcessResult {
-    bool upAfterGrace = false;  // still running when the grace time ran out (then SIGTERM)
+    bool upInItsWait = false;  // found waiting in its event loop (then ended by SIGTERM)
+    bool timedOut = false;     // neither ended nor waiting when the limit ran out (then SIGTERM)
     bool exited = false;
     int exitCode = 0;
     int signal = 0;
@@ -54,17 +55,25 @@ struct ProcessResult {
     std::string out, err;
 };
 
-// Runs the binary with args in cwd. `whileUp` runs once the process has started, with its pid;
-// it returns when the test's own part is done (e.g. a FIFO's writer closed).
+// Runs the binary with args in cwd until it ends, or until it waits in its event loop, when it
+// is ended with SIGTERM; after limitMs it is ended whatever it does. `whileUp` runs once the
+// process has started, with its pid; it returns when the test's own part is done (e.g. a FIFO's
+// writer closed). `prefix` goes before the binary (a program that runs it, e.g. setpriv).
 ProcessResult runBinary(const std::vector<std::string>& args, const std::string& cwd,
-                        int graceMs, const std::function<void(pid_t)>& whileUp = nullptr,
-                        const std::string& binary = VRAMVIEW_BINARY);
+                        int limitMs, const std::function<void(pid_t)>& whileUp = nullptr,
+                        const std::string& binary = VRAMVIEW_BINARY,
+                        const std::vector<std::string>& prefix = {});
 
-// Time a viewer gets to start, load and settle in its event loop before it counts as up. Start-up
-// under the sanitizers takes well under a second.
-constexpr int kGraceMs = 1500;
+// The longest a viewer may take to start, load and reach its event loop, or to fail, before the
+// case counts as failed: far more than any start-up takes, under the sanitizers on a loaded
+// machine too. Nothing waits for it unless the viewer hangs.
+constexpr int kStartLimitMs = 30000;
 
-// Up when the grace time ran out, ended by the SIGTERM, nothing on standard output or error.
+// Whether the process `pid` sleeps in its wait for events: on the offscreen driver SDL's wait
+// sleeps a millisecond between polls, and nothing before the event loop sleeps.
+bool sleepsInItsWait(pid_t pid);
+
+// Reached its event loop, ended by the SIGTERM, nothing on standard output or error.
 void expectRunsSilently(const ProcessResult& r);
 // Taken and running, after one line about an argument it does not use.
 void expectRunsAfterNotice(const ProcessResult& r, const std::string& line);
@@ -140,7 +149,7 @@ protected:
     // The file is given to the binary as its one argument; then, when the viewer takes it, the
     // same argument is loaded in-process and the image compared.
     void expectTaken(const std::string& argument, const std::vector<Uint8>& image) {
-        expectRunsSilently(runBinary({argument}, dir, kGraceMs));
+        expectRunsSilently(runBinary({argument}, dir, kStartLimitMs));
         int exitCode = -2;
         ASSERT_TRUE(startInProcess(state, {argument}, exitCode)) << state.failure;
         EXPECT_EQ(exitCode, 0);
@@ -153,7 +162,7 @@ protected:
                                 const std::vector<Uint8>& image) {
         FifoWriter writer = fillFifo(fifo, file);
         ASSERT_GE(writer.fd, 0);
-        expectRunsSilently(runBinary({fifo}, dir, kGraceMs,
+        expectRunsSilently(runBinary({fifo}, dir, kStartLimitMs,
                                      [&](pid_t pid) { closeOnceOpened(writer, pid, fifo); }));
         writer = fillFifo(fifo, file);
         ASSERT_GE(writer.fd, 0);
@@ -165,7 +174,7 @@ protected:
         expectLoaded(state, image);
     }
     void expectRefused(const std::string& argument, const std::string& line) {
-        expectFailsWith(runBinary({argument}, dir, kGraceMs), line);
+        expectFailsWith(runBinary({argument}, dir, kStartLimitMs), line);
     }
 
     std::string dir, previousDir;

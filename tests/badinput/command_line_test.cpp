@@ -126,7 +126,7 @@ TEST_P(UnusedArgument, SaysSoInOneLineAndGoesOn) {
     const UnusedArgumentCase& c = GetParam();
     write(path("dump.bin"), makeNoiseVram(41));
     if (c.defaultFile) write(path("vram.bin"), makeNoiseVram(42));
-    expectRunsAfterNotice(runBinary(c.args, dir, kGraceMs), c.line);
+    expectRunsAfterNotice(runBinary(c.args, dir, kStartLimitMs), c.line);
     if (!c.defaultFile) return;  // the drop wait cannot end here; the process above was in it
     int exitCode = -2;
     StderrCapture capture = beginStderrCapture(dir);
@@ -161,8 +161,8 @@ TEST_P(InfoOption, PrintsAndExitsWithZeroBeforeSdlStarts) {
     EnvironmentOverride environment;
     environment.set("DISPLAY", nullptr);
     environment.set("SDL_VIDEODRIVER", "no-such-video-driver");
-    const ProcessResult r = runBinary({GetParam().option}, dir, kGraceMs);
-    EXPECT_FALSE(r.upAfterGrace);
+    const ProcessResult r = runBinary({GetParam().option}, dir, kStartLimitMs);
+    EXPECT_FALSE(r.upInItsWait);
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");

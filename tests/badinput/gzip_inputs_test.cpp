@@ -198,7 +198,7 @@ TEST_F(BadInput, GzipThroughAFifoIsReadWhole) {
 
 // Peak resident memory of the viewer on `file` in KiB, as time(1) sees it from outside (a child
 // forked from this test would carry the test's own memory in its figure), and whether the viewer
-// took the file (it was still running when the grace time ran out and SIGTERM ended it).
+// took the file (it reached its event loop, and SIGTERM then ended it).
 struct PeakMemory {
     long kib = 0;
     bool taken = false;
@@ -208,25 +208,30 @@ struct PeakMemory {
 PeakMemory peakMemoryOfViewerOn(const std::string& file, const std::string& dir) {
     const std::string report = dir + "/peak-memory.txt";
     PeakMemory peak;
-    auto endViewerAfterGrace = [&](pid_t time) {
+    auto endViewerInItsWait = [&](pid_t time) {
         const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kGraceMs);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (hasEnded(time)) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartLimitMs);
         const std::string self = std::to_string(time);
         const std::string childList = "/proc/" + self + "/task/" + self + "/children";
-        std::FILE* children = std::fopen(childList.c_str(), "r");
-        long viewer = 0;
-        if (children) {
-            if (std::fscanf(children, "%ld", &viewer) != 1) viewer = 0;
-            std::fclose(children);
+        bool sawWaiting = false;
+        while (std::chrono::steady_clock::now() < deadline && !hasEnded(time)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            long viewer = 0;
+            if (std::FILE* children = std::fopen(childList.c_str(), "r")) {
+                if (std::fscanf(children, "%ld", &viewer) != 1) viewer = 0;
+                std::fclose(children);
+            }
+            const bool waiting = viewer > 0 && sleepsInItsWait(static_cast<pid_t>(viewer));
+            // Seen in its wait twice in a row: settled in the event loop.
+            if (waiting && sawWaiting) {
+                peak.taken = kill(static_cast<pid_t>(viewer), SIGTERM) == 0;
+                return;
+            }
+            sawWaiting = waiting;
         }
-        if (viewer > 0 && kill(static_cast<pid_t>(viewer), SIGTERM) == 0) peak.taken = true;
     };
     const ProcessResult r = runBinary({"-f", "%M", "-o", report, VRAMVIEW_BINARY, file}, dir,
-                                      kGraceMs + 20000, endViewerAfterGrace, "/usr/bin/time");
+                                      kStartLimitMs + 20000, endViewerInItsWait, "/usr/bin/time");
     peak.err = r.err;
     // The figure is the report's last line (after "Command terminated by signal 15", if so).
     std::FILE* text = std::fopen(report.c_str(), "r");
