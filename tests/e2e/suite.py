@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import managers  # noqa: E402
 import reference as ref  # noqa: E402
-from xdriver import Failure, Server, Viewer, wait_until  # noqa: E402
+from xdriver import Failure, Server, Viewer, wait_idle, wait_until  # noqa: E402
 
 INITIAL_SELECTION = (384, 192, 256, 128)
 INITIAL_MARKER = (384, 192)
@@ -392,7 +392,9 @@ def drop_during_the_loop(ctx):
     vram, other = noise(5), noise(6)
     other_path = write(ctx.path("other.bin"), other)
     viewer, path = start_by_a_drop(ctx, vram)
-    ctx.server.drop_file(viewer.mode, other_path)
+    # The drop must arrive (SDL takes the URI list) for "changes nothing" to mean anything.
+    check(ctx.server.drop_file(viewer.mode, other_path),
+          "the second drop did not arrive: the viewer did not take its URI list")
     ctx.server.focus(viewer.overview)
     # The 4 BPP view decodes what is loaded: still the first file.
     type_keys(ctx.server, "1")
@@ -704,7 +706,9 @@ def idle_costs_no_cpu(ctx):
     waiting = ctx.start([], ctx.subdir("empty"))
     waiting.wait_windows(1)
     waiting.wait_title(waiting.overview, "Drag and drop input file")
-    time.sleep(0.5)  # let start-up's own work finish before the count starts
+    # Start-up's own work done: both asleep in their waits before the count starts.
+    for v in (looping, waiting):
+        wait_idle(v.pid)
     before = {v: v.cpu_seconds() for v in (looping, waiting)}
     time.sleep(5.0)
     for label, v in (("event loop", looping), ("drop wait", waiting)):

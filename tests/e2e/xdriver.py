@@ -26,6 +26,37 @@ class Failure(Exception):
     pass
 
 
+# The system calls an idle viewer blocks in: poll (7) and ppoll (271) on its X connection
+# (x86-64, the machine the viewer is built for).
+WAITING_SYSCALLS = {7, 271}
+
+
+def blocked_in_wait(pid):
+    """Whether the process sleeps in poll or ppoll: state S and that system call."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+        with open("/proc/%d/syscall" % pid) as f:
+            number = f.read().split()[0]
+    except (OSError, IndexError):
+        return False
+    return state == "S" and number.isdigit() and int(number) in WAITING_SYSCALLS
+
+
+def wait_idle(pid, timeout=WAIT_SECONDS):
+    """Waits until the process has handled what the server sent it before the call: it is seen
+    asleep in its wait twice, 20 ms apart. Data on its connection would have woken it, and it
+    sleeps there again only once it has handled all it read."""
+    seen = [0]
+
+    def probe():
+        seen[0] = seen[0] + 1 if blocked_in_wait(pid) else 0
+        if seen[0] == 1:
+            time.sleep(0.02)
+        return seen[0] >= 2, "asleep in its wait" if seen[0] else "busy"
+    wait_until("process %d to wait for events" % pid, probe, timeout)
+
+
 def wait_until(what, probe, timeout=WAIT_SECONDS):
     """Polls probe() until it returns (True, value); fails with the last value it saw."""
     deadline = time.monotonic() + timeout
@@ -213,9 +244,13 @@ class Server:
         self.d.set_input_focus(window, X.RevertToPointerRoot, X.CurrentTime)
         self.d.sync()
         wait_until("input focus", lambda: (self.d.get_input_focus().focus == window, None))
-        # SDL takes a focus change 200 ms after it hears of it and then reconciles its key
-        # state with the server's; keys typed before that could be seen twice.
-        time.sleep(0.3)
+        # SDL reconciles its key state with the server's when it handles the focus change; keys
+        # typed before that could be seen twice. So wait until the window's process has handled
+        # what the server sent it.
+        pid = window.get_full_property(self.atom["_NET_WM_PID"], Xatom.CARDINAL)
+        if pid is None or not pid.value:
+            raise Failure("window 0x%x has no _NET_WM_PID" % window.id)
+        wait_idle(int(pid.value[0]))
 
     def manager_close(self, window):
         """Asks the window manager to close the window, as its close button does."""

@@ -12,7 +12,8 @@ key, or in the middle of the burst with more keys queued behind it), a close of 
 (through the window manager when one runs), or SIGTERM. A run fails when the viewer ends any
 other way than the one asked for; a death by Xlib's fatal error handler is counted apart.
 Prints one line per failure and ends with "runs N, X-error deaths D (R per 1,000), other
-failures F"; exits 1 when D or F is not 0.
+failures F, other X errors on the run's own connections E"; exits 1 when D, F or E is not 0
+(BadWindow on its own connection is expected: keys sent to a viewer that has just ended).
 """
 
 import argparse
@@ -93,6 +94,7 @@ class Runner:
 
     def __init__(self, args, display, work, index, tally, drop_lock):
         self.args = args
+        self.tally = tally
         self.server = Server(display)
         # Keys sent to a viewer that has just ended meet a window that is gone: not a fault.
         self.server.d.set_error_handler(self.ignore_bad_window)
@@ -102,7 +104,6 @@ class Runner:
         self.rng = random.Random("%s/%d" % (args.seed, index))
         with open(self.dump, "wb") as f:
             f.write(self.rng.randbytes(1024 * 512 * 2))
-        self.tally = tally
         # XdndSelection is one for the whole server: one drop at a time.
         self.drop_lock = drop_lock
         # default: as a user starts the viewer (SDL's X11 framebuffer); x11 and opengl name one.
@@ -113,10 +114,10 @@ class Runner:
         if args.wm != "none":
             self.server.windows_of = self.managed_windows_of
 
-    @staticmethod
-    def ignore_bad_window(err, request):
+    def ignore_bad_window(self, err, request):
+        # Any other error on this connection is a fault of the run itself, counted and failed.
         if not isinstance(err, error.BadWindow):
-            print("X error on the stress run's own connection: %s" % err)
+            self.tally.own_error("X error on the stress run's own connection: %s" % err)
 
     def managed_windows_of(self, pid):
         """As Server.windows_of, but a reparenting window manager keeps the viewer's windows
@@ -272,6 +273,13 @@ class Tally:
     def __init__(self):
         self.lock = threading.Lock()
         self.counts = {"ok": 0, "x-error": 0, "other": 0}
+        self.own_errors = 0  # X errors on the runners' connections other than BadWindow
+
+    def own_error(self, detail):
+        with self.lock:
+            self.own_errors += 1
+            print("own-x   %s" % detail)
+            sys.stdout.flush()
 
     def add(self, kind, detail):
         with self.lock:
@@ -324,9 +332,10 @@ def main():
     runs = sum(tally.counts.values())
     deaths = tally.counts["x-error"]
     print("%s, wm %s, %d viewers at once, %.0f s: runs %d, X-error deaths %d (%.1f per 1,000), "
-          "other failures %d" % (args.framebuffer, args.wm, args.viewers, elapsed, runs, deaths,
-                                 1000.0 * deaths / max(runs, 1), tally.counts["other"]))
-    return 1 if deaths or tally.counts["other"] or runs != args.runs else 0
+          "other failures %d, other X errors on the run's own connections %d"
+          % (args.framebuffer, args.wm, args.viewers, elapsed, runs, deaths,
+             1000.0 * deaths / max(runs, 1), tally.counts["other"], tally.own_errors))
+    return 1 if deaths or tally.counts["other"] or tally.own_errors or runs != args.runs else 0
 
 
 if __name__ == "__main__":
