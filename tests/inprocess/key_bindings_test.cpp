@@ -28,7 +28,7 @@ TEST_P(KeyBindingTest, SequenceLeavesStateTitlesAndPictures) {
     const BindingCase& c = GetParam();
     const std::vector<Uint8> image = makeNoiseVram(81);
     writeDump("vram.bin", image);
-    ViewerState s;
+    ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     runKeySteps(s, c.steps);
@@ -204,7 +204,7 @@ TEST_F(BindingsTest, LeavingAClutViewErasesItsLineAtOnce) {
     const std::vector<Uint8> image = makeNoiseVram(82);
     for (SDL_Keycode key : {SDLK_9, SDLK_0}) {
         SCOPED_TRACE(SDL_GetKeyName(key));
-        ViewerState s;
+        ViewerState& s = freshViewer();
         start(s, image);
         tap(s, SDLK_2, KMOD_LSHIFT);
         expectSameImage(readWindow(s.overviewWindow), referenceOverview(image, kInitial, 256, 192, 256),
@@ -224,7 +224,7 @@ TEST_F(BindingsTest, ReleasingTheShownWholeImageViewOnlyRewritesTitles) {
     const std::vector<Uint8> image = makeNoiseVram(83);
     for (SDL_Keycode key : {SDLK_9, SDLK_0}) {
         SCOPED_TRACE(SDL_GetKeyName(key));
-        ViewerState s;
+        ViewerState& s = freshViewer();
         start(s, image);
         tap(s, key);
         SDL_Surface* shown = SDL_GetWindowSurface(s.modeWindow);
@@ -247,7 +247,7 @@ TEST_F(BindingsTest, ReleasingTheShownWholeImageViewOnlyRewritesTitles) {
 // with Ctrl alone keeps it.
 TEST_F(BindingsTest, ShiftAloneRemakesTheIndexedSurfaceCtrlAloneKeepsIt) {
     const std::vector<Uint8> image = makeNoiseVram(84);
-    ViewerState s;
+    ViewerState& s = freshViewer();
     start(s, image);
     tap(s, SDLK_1);
     const SDL_Color scribble = {1, 2, 3, 255};
@@ -271,7 +271,7 @@ TEST_F(BindingsTest, ShiftAloneRemakesTheIndexedSurfaceCtrlAloneKeepsIt) {
 TEST_F(BindingsTest, EscapeEndsTheLoopOnThePress) {
     for (SDL_Keycode view : {SDLK_9, SDLK_1}) {
         SCOPED_TRACE(SDL_GetKeyName(view));
-        ViewerState s;
+        ViewerState& s = freshViewer();
         start(s, makeNoiseVram(85));
         tap(s, view);
         EXPECT_EQ(press(s, SDLK_ESCAPE, KMOD_LSHIFT), PassResult::Continue);
@@ -290,7 +290,7 @@ TEST_F(BindingsTest, EscapeEndsTheLoopOnThePress) {
 // release asks for the reload and does nothing else.
 TEST_F(BindingsTest, EnterPressOnlyRedrawsItsReleaseReloads) {
     const std::vector<Uint8> image = makeNoiseVram(86);
-    ViewerState s;
+    ViewerState& s = freshViewer();
     start(s, image);
     tap(s, SDLK_1, KMOD_LSHIFT);
     press(s, SDLK_d, KMOD_LCTRL);  // titles now behind the selection
@@ -345,7 +345,7 @@ class PointerReadoutTest : public ViewerTest, public ::testing::WithParamInterfa
 TEST_P(PointerReadoutTest, CtrlMotionInsideTheModeViewerShowsTheWordUnderThePointer) {
     const PointerCase& c = GetParam();
     writeDump("vram.bin", makeNoiseVram(87));
-    ViewerState s;
+    ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     runKeySteps(s, c.steps);

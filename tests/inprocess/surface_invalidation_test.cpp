@@ -55,7 +55,7 @@ protected:
 TEST_P(SurfaceInvalidationTest, NextPassShowsBothWindowsAgain) {
     const std::vector<Uint8> first = makeNoiseVram(81), second = makeNoiseVram(82);
     writeDump("vram.bin", first);
-    ViewerState s;
+    ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     runKeySteps(s, GetParam().steps);
@@ -111,7 +111,7 @@ void markCorner(SDL_Surface* surface) {
 // A pass with nothing invalidated redraws nothing: what was drawn into each surface stays.
 TEST_F(ViewerTest, PassWithValidSurfacesRedrawsNothing) {
     writeDump("vram.bin", std::vector<Uint8>(kVramBytes, 0));
-    ViewerState s;
+    ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     markCorner(s.overviewSurface);

@@ -49,7 +49,7 @@ protected:
 TEST_P(ViewRenderingTest, ModeViewerShowsTheViewAfterTheSwitchAndAfterAReload) {
     const std::vector<Uint8> first = makeNoiseVram(71), second = makeNoiseVram(72);
     writeDump("vram.bin", first);
-    ViewerState s;
+    ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     runKeySteps(s, GetParam().steps);

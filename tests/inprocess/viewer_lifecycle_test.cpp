@@ -41,7 +41,7 @@ TEST_P(InputChoiceTest, TakesTheOneArgumentElseTheDefaultFileElseADrop) {
 
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     pushEvent(dropEvent(SDL_DROPFILE, dropPath.c_str()));
-    ViewerState s;
+    ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, c.args, code)) << s.failure;
     EXPECT_EQ(code, 0);
@@ -101,7 +101,7 @@ TEST_F(ViewerTest, DropWaitGoesOnThroughOtherEventsUntilAFileIsDropped) {
     pushEvent(motionEvent(1, 10, 10));
     pushEvent(dropEvent(SDL_DROPFILE, dropPath.c_str()));
 
-    ViewerState s;
+    ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     EXPECT_EQ(code, 0);
@@ -125,7 +125,7 @@ TEST_F(ViewerTest, DropWaitCancelledByEscapeOrCloseLeavesOnlyTheOverview) {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         pushEvent(quitEvent());
         pushEvent(cancel);
-        ViewerState s;
+        ViewerState& s = freshViewer();
         int code = 99;
         EXPECT_FALSE(startWithArgs(s, {}, code));
         EXPECT_EQ(code, -1);
@@ -142,7 +142,7 @@ TEST_F(ViewerTest, DroppedPathThatCannotBeOpenedEndsAfterTheModeViewerIsCreated)
     const std::string missing = pathOf("never written.bin");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     pushEvent(dropEvent(SDL_DROPFILE, missing.c_str()));
-    ViewerState s;
+    ViewerState& s = freshViewer();
     int code = 99;
     EXPECT_FALSE(startWithArgs(s, {}, code));
     EXPECT_EQ(code, 1);
@@ -157,7 +157,7 @@ TEST_F(ViewerTest, DroppedPathThatCannotBeOpenedEndsAfterTheModeViewerIsCreated)
 
 TEST_F(ViewerTest, StartUpOpensBothWindowsOneBelowTheOther) {
     writeDump("vram.bin", makeNoiseVram(5));
-    ViewerState s;
+    ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     EXPECT_EQ(SDL_GetWindowID(s.overviewWindow), 1u);
@@ -182,7 +182,7 @@ TEST_F(ViewerTest, StartUpOpensBothWindowsOneBelowTheOther) {
 // printable press only while SDL_TEXTINPUT events are enabled, and SDL enables them at start.
 TEST_F(ViewerTest, StartUpStopsTextInputSoPrintablePressesBringNoTextEvent) {
     writeDump("vram.bin", makeNoiseVram(5));
-    ViewerState s;
+    ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     EXPECT_FALSE(SDL_IsTextInputActive());
@@ -201,7 +201,7 @@ SDL_Point positionOf(SDL_Window* window) {
 // below, at the overview's x) whatever moved it before; only that one event ever moves it.
 TEST_F(ViewerTest, TheModeViewersFirstExposurePlacesItOnceBelowTheOverview) {
     writeDump("vram.bin", makeNoiseVram(6));
-    ViewerState s;
+    ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     const SDL_Point overview = positionOf(s.overviewWindow);
@@ -255,7 +255,7 @@ class FirstLoadTest : public ViewerTest, public ::testing::WithParamInterface<Du
 TEST_P(FirstLoadTest, ShowsTheImageIn15BitViewWithTheInitialOutline) {
     const std::vector<Uint8> data = makeNoiseVram(21);
     writeDump("dump.bin", GetParam().wrap(data));
-    ViewerState s;
+    ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {"dump.bin"}, code)) << s.failure;
     EXPECT_EQ(s.viewMode, ViewMode::Bpp15);
@@ -431,7 +431,7 @@ TEST_F(ViewerTest, LoopIgnoresQuitDropsAndOtherWindowEvents) {
     const std::vector<Uint8> data = makeNoiseVram(41);
     writeDump("vram.bin", data);
     writeDump("other.bin", makeNoiseVram(42));
-    ViewerState s;
+    ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     const Image overview = readWindow(s.overviewWindow), mode = readWindow(s.modeWindow);
@@ -465,7 +465,7 @@ TEST_F(ViewerTest, ClosingEitherWindowStopsBeforeTheNextWait) {
     writeDump("vram.bin", makeNoiseVram(43));
     for (Uint32 windowID : {1u, 2u}) {
         SCOPED_TRACE(windowID);
-        ViewerState s;
+        ViewerState& s = freshViewer();
         int code = 99;
         ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
         EXPECT_EQ(passWith(s, windowEvent(windowID, SDL_WINDOWEVENT_CLOSE)), PassResult::Continue);
@@ -530,7 +530,7 @@ TEST_P(ReloadTest, EnterReleaseReloadsTheSamePathKeepingViewAndTitles) {
     const RewriteCase& c = GetParam();
     const std::vector<Uint8> before = makeNoiseVram(51), next = makeNoiseVram(52);
     writeDump("dump.bin", before);
-    ViewerState s;
+    ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {"dump.bin"}, code)) << s.failure;
     for (int i = 0; i < 30; ++i) press(s, SDLK_w);
@@ -586,7 +586,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ViewerTest, ReloadAfterTheFileIsDeletedEndsWithOne) {
     writeDump("dump.bin", makeNoiseVram(53));
-    ViewerState s;
+    ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {"dump.bin"}, code)) << s.failure;
     tap(s, SDLK_2);
@@ -606,7 +606,7 @@ TEST_F(ViewerTest, TeardownLeavesNothingAndTheViewerCanStartAgain) {
     writeDump("vram.bin", makeNoiseVram(61));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        ViewerState s;
+        ViewerState& s = freshViewer();
         int code = 99;
         ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
         EXPECT_EQ(SDL_GetWindowID(s.overviewWindow), 1u);

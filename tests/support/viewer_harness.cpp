@@ -30,7 +30,19 @@ void ViewerTest::SetUp() {
     alarm(kWatchdogSeconds);
 }
 
+ViewerState& ViewerTest::freshViewer() {
+    // Only a viewer that holds something is torn down: SDL started by the test itself, with
+    // events pushed for the viewer to come, stays.
+    if (viewer.overviewWindow || viewer.modeWindow || viewer.vramBuffer || viewer.rgb24Buffer) {
+        teardownViewer(viewer);
+    }
+    viewer = ViewerState();
+    return viewer;
+}
+
 void ViewerTest::TearDown() {
+    // Also ends SDL when the test started it itself and stopped before it could end it.
+    teardownViewer(viewer);
     alarm(0);
     SDL_SetModState(KMOD_NONE);
     if (!previousDir.empty()) {

@@ -12,11 +12,18 @@
 #include <vector>
 
 // Each test runs in a fresh, empty working directory, so whether "vram.bin" exists is the test's
-// own choice. The modifier state is cleared on the way in and out.
+// own choice. The modifier state is cleared on the way in and out. The viewer a test drives is
+// the fixture's, torn down in TearDown, so a test that stops at a failed assertion leaves no
+// windows and no running SDL behind for the next test in the same process.
 class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // The fixture's viewer, after tearing down any the test started before (a test that starts
+    // several in turn takes a fresh one for each); SDL itself is left as it is.
+    ViewerState& freshViewer();
+    ViewerState viewer;
 
     // Absolute path of a file in the scratch directory.
     std::string pathOf(const std::string& name) const { return scratchDir + "/" + name; }
