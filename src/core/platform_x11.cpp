@@ -1,104 +1,17 @@
-// Platform layer: the only place that knows whether it runs on POSIX or Windows, and on X11.
-#include "core/platform.h"
+// The window calls on POSIX systems whose SDL has an X11 driver: the event wait on the X
+// connection, the frame read from the server, and the raise that leaves the focus alone. When
+// SDL runs another driver (offscreen, Wayland) they do what SDL alone does.
+#include "core/platform_frame.h"
+
+#include <SDL_loadso.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include <cerrno>
 #include <cstring>
 
-// What SDL's video driver knows of the frame: Windows computes it, X11 waits for an event.
-static FrameBorders driverFrameBorders(SDL_Window* window) {
-    FrameBorders borders = {0, 0, 0, 0};
-    if (SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom,
-                                 &borders.right) != 0) {
-        return {0, 0, 0, 0};  // no frame the driver knows of (offscreen, no window manager)
-    }
-    return borders;
-}
-
-#ifdef _WIN32
-#include <windows.h>
-#include <io.h>
-
-#include <string>
-#include <vector>
-
-// Windows' narrow file calls take the ANSI code page, so the UTF-8 path goes through UTF-16.
-static std::wstring widenUtf8(const char* path) {
-    int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::vector<wchar_t> wide(static_cast<size_t>(length));
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), length);
-    return std::wstring(wide.data());
-}
-
-bool pathExists(const char* path) {
-    std::wstring wide = widenUtf8(path);
-    return !wide.empty() && _waccess(wide.c_str(), 0) == 0;
-}
-
-std::FILE* openDumpFile(const char* path) {
-    std::wstring wide = widenUtf8(path);
-    if (wide.empty()) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    std::FILE* file = _wfopen(wide.c_str(), L"rb");
-    // As on POSIX: no stdio buffer for one or two large reads.
-    if (file) std::setvbuf(file, nullptr, _IONBF, 0);
-    return file;
-}
-
-bool waitForEvent(SDL_Window*, SDL_Event& event) {
-    return SDL_WaitEvent(&event) == 1;
-}
-
-FrameBorders frameBordersOf(SDL_Window* window) {
-    return driverFrameBorders(window);
-}
-
-void raiseWithoutFocus(SDL_Window*) {}
-
-// SDL already draws window surfaces with GDI here.
-void preferSoftwareFramebuffer() {}
-
-#else
-#include <SDL_loadso.h>
-#include <SDL_syswm.h>
-#ifdef SDL_VIDEO_DRIVER_X11
-#include <X11/Xatom.h>
-#endif
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 
-bool pathExists(const char* path) {
-    return access(path, F_OK) == 0;
-}
-
-std::FILE* openDumpFile(const char* path) {
-    // O_NONBLOCK only for the open itself: it keeps a FIFO with no writer from blocking here.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        int error = errno;
-        close(fd);
-        errno = error;
-        return nullptr;
-    }
-    std::FILE* file = fdopen(fd, "rb");
-    if (!file) {
-        int error = errno;
-        close(fd);
-        errno = error;
-        return nullptr;
-    }
-    // The dump is read in one or two large reads straight into the VRAM buffer; a stdio buffer
-    // would only be one more allocation on every reload.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    return file;
-}
-
-#ifdef SDL_VIDEO_DRIVER_X11
 // The X connection and window of a viewer's window; false when SDL does not draw it through X11.
 static bool x11WindowOf(SDL_Window* window, Display*& display, Window& xwindow) {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -228,16 +141,8 @@ void raiseWithoutFocus(SDL_Window* window) {
     x.raiseWindow(display, xwindow);
     x.flush(display);
 }
-#else
-FrameBorders frameBordersOf(SDL_Window* window) {
-    return driverFrameBorders(window);
-}
-
-void raiseWithoutFocus(SDL_Window*) {}
-#endif
 
 bool waitForEvent(SDL_Window* window, SDL_Event& event) {
-#ifdef SDL_VIDEO_DRIVER_X11
     // When an event arrives while SDL_WaitEvent blocks on X11 (SDL 2.26), SDL sends a wake-up
     // message to its newest window on a second X connection of its own. Nothing orders that
     // connection against this one: when the event ends the run (Escape, a close), the server
@@ -257,16 +162,6 @@ bool waitForEvent(SDL_Window* window, SDL_Event& event) {
             }
         }
     }
-#else
-    (void)window;
-#endif
     return SDL_WaitEvent(&event) == 1;
 }
 
-void preferSoftwareFramebuffer() {
-    // The viewer draws exact pixels by software: a GL texture in between only adds latency,
-    // memory, start-up time and the GL driver's threads. Normal priority, so the environment
-    // variable of the same name overrides it.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-}
-#endif

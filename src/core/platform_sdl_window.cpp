@@ -1,0 +1,13 @@
+// The window calls where SDL's own are enough: on Windows, and on POSIX systems whose SDL has
+// no X11 driver.
+#include "core/platform_frame.h"
+
+bool waitForEvent(SDL_Window*, SDL_Event& event) {
+    return SDL_WaitEvent(&event) == 1;
+}
+
+FrameBorders frameBordersOf(SDL_Window* window) {
+    return driverFrameBorders(window);
+}
+
+void raiseWithoutFocus(SDL_Window*) {}
