@@ -70,6 +70,13 @@ struct Xlib {
     bool usable() const { return library && complete; }
 };
 
+// The library and its calls, looked up by the first call that needs them and kept for the rest
+// of the process: a lookup that cannot change, not state of the viewer's.
+static const Xlib& xlib() {
+    static const Xlib library;
+    return library;
+}
+
 // _NET_FRAME_EXTENTS read from the server itself: SDL only learns it from an event, which may
 // still be queued when the Mode viewer is placed.
 static bool readFrameExtents(const Xlib& x, Display* display, Window window,
@@ -124,7 +131,7 @@ FrameBorders frameBordersOf(SDL_Window* window) {
     Display* display = nullptr;
     Window xwindow = None;
     if (!x11WindowOf(window, display, xwindow)) return driverFrameBorders(window);
-    const Xlib x;
+    const Xlib& x = xlib();
     if (!x.usable()) return driverFrameBorders(window);
     FrameBorders borders = {0, 0, 0, 0};
     if (readFrameExtents(x, display, xwindow, borders)) return borders;
@@ -135,7 +142,7 @@ void raiseWithoutFocus(SDL_Window* window) {
     Display* display = nullptr;
     Window xwindow = None;
     if (!x11WindowOf(window, display, xwindow)) return;
-    const Xlib x;
+    const Xlib& x = xlib();
     if (!x.usable()) return;
     // SDL_RaiseWindow would also activate it, and a focus change makes SDL replay held keys.
     x.raiseWindow(display, xwindow);
