@@ -90,6 +90,16 @@ static void repaintFromVram(ViewerState& state, SDL_Rect area) {
     copySurface(state.pixelLoops, state.vramSurface, &area, state.overviewSurface, &target);
 }
 
+void eraseOverlayMarks(ViewerState& state) {
+    const SDL_Rect& sel = state.selection;
+    repaintFromVram(state, {sel.x, sel.y, sel.w, 1});
+    repaintFromVram(state, {sel.x, sel.y + sel.h - 1, sel.w, 1});
+    repaintFromVram(state, {sel.x, sel.y, 1, sel.h});
+    repaintFromVram(state, {sel.x + sel.w - 1, sel.y, 1, sel.h});
+    const ClutMarker& marker = state.clutMarker;
+    repaintFromVram(state, {marker.x, marker.y, marker.count, 1});
+}
+
 void drawOverview(ViewerState& state) {
     const int step = state.moveStep;
     clampSelection(state.selection, step);

@@ -16,6 +16,11 @@ void alignClutMarker(ClutMarker& marker, int step, int entries);
 void drawOverlayMarks(SDL_Surface* overview, const SDL_Rect& selection, const ClutMarker& marker,
                       bool drawClutLine);
 
+// Repaints from vramSurface the pixels under the marks as the last drawOverview left them: the
+// selection's frame and the CLUT marker's run of marker.count words. drawOverview's margins only
+// cover a change by one step; a mark that jumps (the pointer placed it) is erased with this first.
+void eraseOverlayMarks(ViewerState& state);
+
 // Clamps the selection and the marker, sets clutStep, repaints the margins around the new marks
 // from vramSurface and draws the marks into overviewSurface.
 void drawOverview(ViewerState& state);
