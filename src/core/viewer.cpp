@@ -3,6 +3,7 @@
 
 #include "core/command_line.h"
 #include "core/input.h"
+#include "core/mouse_input.h"
 #include "core/platform.h"
 #include "core/window_placement.h"
 #include "present/mode_view.h"
@@ -145,6 +146,9 @@ bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
     // SIGINT and SIGTERM must end the process as usual; SDL would turn them into SDL_QUIT,
     // which the viewer ignores.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A click on the overview while the Mode viewer has the focus places the selection too; by
+    // default SDL drops a click that comes with the focus.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     preferSoftwareFramebuffer();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         failRun(state, sdlReason("cannot start SDL's video subsystem"));
@@ -205,7 +209,20 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
             if (reload) return PassResult::Reload;
             break;
         }
-        case SDL_MOUSEMOTION: handleMouseMotion(state, event.motion); break;
+        case SDL_MOUSEMOTION: {
+            handleMouseMotion(state, event.motion);
+            const SDL_Point size = modeViewerSize(state);
+            handlePointerDrag(state, event.motion);
+            keepOverviewAbove(state, size);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN: {
+            const SDL_Point size = modeViewerSize(state);
+            handleMouseButtonDown(state, event.button);
+            keepOverviewAbove(state, size);
+            break;
+        }
+        case SDL_MOUSEBUTTONUP: handleMouseButtonUp(state, event.button); break;
         // A drop during the loop changes nothing, but its string is ours to free.
         case SDL_DROPFILE:
         case SDL_DROPTEXT: SDL_free(event.drop.file); break;

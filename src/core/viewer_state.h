@@ -33,6 +33,10 @@ struct ClutMarker {
     int count;
 };
 
+// What a button pressed over the overview drags until its release: the selection's top-left
+// corner (left), its bottom-right corner (Shift with left) or the CLUT marker (right).
+enum class PointerDrag { None, Selection, SelectionCorner, ClutMarker };
+
 struct ViewerState {
     // The pixel loops for this CPU, chosen once when the state is made (once a run).
     PixelLoops pixelLoops = choosePixelLoops(availableKernelLevel());
@@ -65,6 +69,11 @@ struct ViewerState {
     int moveStep = 0;           // step of the last key press (1 or 8); 0 before the first
     int clutStep = 16;          // horizontal step and alignment of the CLUT marker
     bool running = true;
+    // The drag a button press over the overview started, the button that drags, and where the
+    // selection's top-left corner was when a corner drag began (its size is measured from there).
+    PointerDrag pointerDrag = PointerDrag::None;
+    Uint8 dragButton = 0;
+    SDL_Point dragAnchor = {0, 0};
     // Set once the Mode viewer has been moved below the overview's real frame; never again.
     bool modeViewerPlaced = false;
 

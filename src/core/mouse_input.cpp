@@ -1,0 +1,140 @@
+// Mouse bindings over the overview. A press starts a drag and every motion until the release
+// moves what it drags to the pointer, through the same clamps, redraws and titles as the keys.
+#include "core/mouse_input.h"
+
+#include "core/input.h"
+#include "present/mode_view.h"
+#include "present/overlay.h"
+#include "present/palette.h"
+#include "present/titles.h"
+
+SDL_Point overviewWordAt(int x, int y) {
+    return {x < 0 ? 0 : x >= kVramWidth ? kVramWidth - 1 : x,
+            y < 0 ? 0 : y >= kVramHeight ? kVramHeight - 1 : y};
+}
+
+// The size keys change a size by the step of a press with Shift held, so every size they reach
+// from the first one (256 x 128) is a multiple of it; rounding to the nearest keeps the mouse in
+// that set. Ties round up.
+static int nearestMultipleOf(int value, int step) {
+    return (value + step / 2) & -step;
+}
+
+SDL_Rect selectionWithCornerAt(SDL_Point anchor, SDL_Point corner) {
+    const int step = moveStepFor(KMOD_SHIFT);
+    SDL_Rect selection = {anchor.x, anchor.y, nearestMultipleOf(corner.x - anchor.x + 1, step),
+                          nearestMultipleOf(corner.y - anchor.y + 1, step)};
+    // The clamp of a size key's press: at that step a size key never leaves 64..384 x 64..504.
+    clampSelection(selection, step);
+    return selection;
+}
+
+static bool sameSelection(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// Moves what the drag holds to the word and redraws as the equivalent key press would: the
+// overlay, and in the indexed views the palette and the Mode viewer, whose surface is remade
+// only when the size changed. Nothing is drawn when the clamps leave everything where it was.
+static void dragTo(ViewerState& state, SDL_Point word) {
+    SDL_Rect selection = state.selection;
+    ClutMarker marker = state.clutMarker;
+    switch (state.pointerDrag) {
+        case PointerDrag::Selection:
+            selection.x = word.x;
+            selection.y = word.y;
+            clampSelection(selection, state.moveStep);
+            break;
+        case PointerDrag::SelectionCorner:
+            selection = selectionWithCornerAt(state.dragAnchor, word);
+            break;
+        case PointerDrag::ClutMarker:
+            marker.x = word.x;
+            marker.y = word.y;
+            alignClutMarker(marker, clutWidthFor(state.viewMode), marker.count);
+            break;
+        case PointerDrag::None: return;
+    }
+    if (sameSelection(selection, state.selection) && marker.x == state.clutMarker.x &&
+        marker.y == state.clutMarker.y) {
+        return;
+    }
+    const bool resized = selection.w != state.selection.w || selection.h != state.selection.h;
+    // The marks may jump any distance, past the margins drawOverview repaints.
+    eraseOverlayMarks(state);
+    state.selection = selection;
+    state.clutMarker = marker;
+    drawOverview(state);
+    if (!isIndexedView(state.viewMode)) return;
+    if (resized && !recreateIndexSurface(state, state.viewMode)) return;
+    SDL_Surface* surface = indexSurfaceFor(state, state.viewMode);
+    buildPalette(state, surface);
+    renderModeView(state, surface);
+}
+
+static void endDrag(ViewerState& state) {
+    state.pointerDrag = PointerDrag::None;
+    state.dragButton = 0;
+    updateTitles(state);
+}
+
+void handleMouseButtonDown(ViewerState& state, const SDL_MouseButtonEvent& button) {
+    if (state.pointerDrag != PointerDrag::None) return;
+    if (button.windowID != SDL_GetWindowID(state.overviewWindow)) return;
+    PointerDrag drag = PointerDrag::None;
+    if (button.button == SDL_BUTTON_LEFT) {
+        // Button events carry no modifiers; SDL's keyboard state holds them.
+        const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+        drag = shift ? PointerDrag::SelectionCorner : PointerDrag::Selection;
+    } else if (button.button == SDL_BUTTON_RIGHT) {
+        drag = PointerDrag::ClutMarker;
+    } else {
+        return;
+    }
+    state.pointerDrag = drag;
+    state.dragButton = button.button;
+    state.dragAnchor = {state.selection.x, state.selection.y};
+    dragTo(state, overviewWordAt(button.x, button.y));
+}
+
+void handleMouseButtonUp(ViewerState& state, const SDL_MouseButtonEvent& button) {
+    if (state.pointerDrag == PointerDrag::None || button.button != state.dragButton) return;
+    endDrag(state);
+}
+
+// The pointer's place over the overview from a motion SDL reports over either window. SDL
+// captures the pointer for the window with the keyboard focus, so a drag that began on the
+// overview while the Mode viewer had the focus is reported in the Mode viewer's pixels.
+static bool pointerOverOverview(const ViewerState& state, Uint32 windowID, int x, int y,
+                                SDL_Point& place) {
+    if (windowID == SDL_GetWindowID(state.overviewWindow)) {
+        place = {x, y};
+        return true;
+    }
+    if (windowID != SDL_GetWindowID(state.modeWindow)) return false;
+    int overviewX = 0, overviewY = 0, modeX = 0, modeY = 0;
+    SDL_GetWindowPosition(state.overviewWindow, &overviewX, &overviewY);
+    SDL_GetWindowPosition(state.modeWindow, &modeX, &modeY);
+    place = {x + modeX - overviewX, y + modeY - overviewY};
+    return true;
+}
+
+// True when the next event is already queued and is motion too: a drag's place depends on the
+// last position alone, so only that one is drawn.
+static bool newerMotionQueued() {
+    SDL_Event next;
+    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+           next.type == SDL_MOUSEMOTION;
+}
+
+void handlePointerDrag(ViewerState& state, const SDL_MouseMotionEvent& motion) {
+    if (state.pointerDrag == PointerDrag::None) return;
+    if ((motion.state & SDL_BUTTON(state.dragButton)) == 0) {
+        endDrag(state);
+        return;
+    }
+    SDL_Point place;
+    if (!pointerOverOverview(state, motion.windowID, motion.x, motion.y, place)) return;
+    if (newerMotionQueued()) return;
+    dragTo(state, overviewWordAt(place.x, place.y));
+}
