@@ -185,14 +185,12 @@ protected:
 
     // A viewer that gets the keys equivalent to the drags up to step `last`.
     Snapshot oracle(const MouseCase& c, size_t last) {
-        ViewerState o;
+        ViewerState& o = freshViewer();
         start(o, c.setup);
         for (const DragRun& run : dragsUpTo(c.steps, last)) {
             runKeySteps(o, keysFor(o, run.kind, run.lastX, run.lastY));
         }
-        Snapshot shot = snapshotOf(o);
-        teardownViewer(o);
-        return shot;
+        return snapshotOf(o);
     }
 };
 
@@ -205,7 +203,7 @@ TEST_P(MouseBindingTest, ShowsWhatTheKeysShowForTheSamePlaces) {
     std::vector<Snapshot> expected;
     for (size_t i = 0; i < c.steps.size(); ++i) expected.push_back(oracle(c, i));
 
-    ViewerState s;
+    ViewerState& s = freshViewer();
     start(s, c.setup);
     const int moveStep = s.moveStep, clutStep = s.clutStep;
     // Titles no key would write: a rewrite shows, even one to the same text.
@@ -269,7 +267,6 @@ TEST_P(MouseBindingTest, ShowsWhatTheKeysShowForTheSamePlaces) {
         if (::testing::Test::HasFailure()) break;  // one step's report is enough
     }
     EXPECT_EQ(s.pointerDrag, PointerDrag::None) << "a drag outlived its button";
-    teardownViewer(s);
 }
 
 const std::vector<KeyStep> k4Clut = {Tap(SDLK_1, KMOD_LSHIFT)};
@@ -355,7 +352,7 @@ protected:
 // Motion that is already followed by more motion in the queue is passed over: only the latest
 // position is drawn. A key between two motions keeps the first one drawn.
 TEST_F(DragEventsTest, OnlyTheLatestOfQueuedMotionsIsDrawn) {
-    ViewerState s;
+    ViewerState& s = freshViewer();
     start(s);
     const Uint32 left = SDL_BUTTON(SDL_BUTTON_LEFT);
     ASSERT_EQ(passWith(s, buttonEvent(SDL_MOUSEBUTTONDOWN, kOverviewID, SDL_BUTTON_LEFT, 100, 50)),
@@ -374,13 +371,12 @@ TEST_F(DragEventsTest, OnlyTheLatestOfQueuedMotionsIsDrawn) {
     const SDL_Rect at = {140, 90, 256, 128};
     expectSameImage(readWindow(s.overviewWindow), referenceOverview(makeNoiseVram(92), at, 384, 192, 16),
                     "overview");
-    teardownViewer(s);
 }
 
 // A drag whose button SDL no longer reports held ends at that motion as at a release: titles
 // rewritten, nothing moved, and later motion moves nothing.
 TEST_F(DragEventsTest, MotionWithoutTheButtonEndsTheDrag) {
-    ViewerState s;
+    ViewerState& s = freshViewer();
     start(s);
     passWith(s, buttonEvent(SDL_MOUSEBUTTONDOWN, kOverviewID, SDL_BUTTON_RIGHT, 600, 300));
     EXPECT_EQ(s.clutMarker.x, 592);
@@ -393,13 +389,12 @@ TEST_F(DragEventsTest, MotionWithoutTheButtonEndsTheDrag) {
               "(X:384, Y:192, Offset:0x60300) [W:256, H:128] CLUT(X:592, Y:300, Offset:0x964A0)");
     passWith(s, dragMotion(kOverviewID, 800, 100, SDL_BUTTON(SDL_BUTTON_RIGHT)));
     EXPECT_EQ(s.clutMarker.x, 592);
-    teardownViewer(s);
 }
 
 // SDL reports a drag in the pixels of the window that has the keyboard focus, which may be the
 // Mode viewer: the place over the overview follows from where the two windows are.
 TEST_F(DragEventsTest, MotionReportedOverTheModeViewerIsPlacedOverTheOverview) {
-    ViewerState s;
+    ViewerState& s = freshViewer();
     start(s);
     SDL_SetWindowPosition(s.overviewWindow, 100, 50);
     SDL_SetWindowPosition(s.modeWindow, 90, 600);
@@ -411,7 +406,6 @@ TEST_F(DragEventsTest, MotionReportedOverTheModeViewerIsPlacedOverTheOverview) {
     EXPECT_EQ(s.pointerDrag, PointerDrag::None);
     EXPECT_EQ(titleOf(s.overviewWindow),
               "(X:300, Y:050, Offset:0x19258) [W:256, H:128] CLUT(X:384, Y:192, Offset:0x60300)");
-    teardownViewer(s);
 }
 
 }  // namespace
