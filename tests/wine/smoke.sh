@@ -130,6 +130,31 @@ wait_title() {
     echo "$title"
 }
 
+# Moves the pointer over WINDOW between (X1, Y) and (X2, Y) until its title is WANT, up to
+# 10 s; prints the last title seen.
+pointer_readout() {
+    local window=$1 want=$2 x1=$3 x2=$4 y=$5 title=
+    for _ in $(seq 25); do
+        for x in "$x1" "$x2"; do
+            xdotool mousemove --window "$window" "$x" "$y"
+            title=$(wait_title_briefly "$window" "$want")
+            [ "$title" = "$want" ] && break 2
+        done
+    done
+    echo "$title"
+}
+
+# As wait_title, for 0.2 s.
+wait_title_briefly() {
+    local window=$1 want=$2 title=
+    for _ in 1 2 3 4; do
+        title=$(xdotool getwindowname "$window" 2>/dev/null)
+        [ "$title" = "$want" ] && break
+        sleep 0.05
+    done
+    echo "$title"
+}
+
 # Waits up to 10 s for the window's pixels to match the digest WANT and prints the last seen;
 # with a third argument "screen", the pixels the screen shows over it.
 wait_digest() {
@@ -263,12 +288,12 @@ if overview=$(find_window "VRAM overview") && mode=$(find_window "Mode viewer");
         "$(wait_digest "$mode" "$ref_mode8")" "$ref_mode8"
     # 8 BPP: a pixel is half a word, so (100, 50) is word (384 + 50, 192 + 50).
     # Ctrl counts as held when the motion is handled, so it is released only after the readout.
+    # Wine hands the key to the program in its own time: the pointer moves between (100, 50) and
+    # (101, 50), the same word, until a motion comes after it (up to 10 s).
     xdotool keydown ctrl
-    sleep 0.3
-    xdotool mousemove --window "$mode" 100 50
     want="X:434, Y:242, Offset:0x79364"
     check "Ctrl and the pointer over the Mode viewer show its VRAM position" \
-        "$(wait_title "$mode" "$want")" "$want"
+        "$(pointer_readout "$mode" "$want" 100 101 50)" "$want"
     xdotool keyup ctrl
     press "$overview" d
     want="(X:392, Y:192, Offset:0x60310) [W:256, H:128] "
