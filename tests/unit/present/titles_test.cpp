@@ -89,14 +89,32 @@ TEST(FormatPointerReadout, WorkedValues) {
     }
 }
 
-// A printf-style text of any length, for the values the titles must show whole.
-template <typename... Args>
-std::string formatted(const char* format, Args... args) {
-    int length = std::snprintf(nullptr, 0, format, args...);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(&text[0], text.size(), format, args...);
-    text.resize(static_cast<size_t>(length));
-    return text;
+// The titles' number fields written out digit by digit, without printf: a decimal of at least
+// three characters, zeros after the sign ("-01", "007", "-2147483648"), and an offset of at least
+// five uppercase hexadecimal digits.
+std::string decimalField(int value) {
+    const bool negative = value < 0;
+    unsigned long long magnitude =
+        negative ? 0ull - static_cast<unsigned long long>(static_cast<long long>(value))
+                 : static_cast<unsigned long long>(value);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude > 0);
+    const size_t width = negative ? 2 : 3;
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return (negative ? "-" : "") + digits;
+}
+
+std::string hexField(unsigned value) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), "0123456789ABCDEF"[value & 0xF]);
+        value >>= 4;
+    } while (value > 0);
+    if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
+    return digits;
 }
 
 // (y * 1024 + x) * 2 taken modulo 2^32, the way the offset wraps.
@@ -106,24 +124,44 @@ unsigned wrappedOffset(int x, int y) {
     return static_cast<unsigned>((sum * 2) & 0xFFFFFFFFull);
 }
 
+TEST(Titles, IndependentFieldsAgreeWithWorkedTexts) {
+    // The helpers above, checked against texts written out by hand.
+    EXPECT_EQ(decimalField(5), "005");
+    EXPECT_EQ(decimalField(1008), "1008");
+    EXPECT_EQ(decimalField(-1), "-01");
+    EXPECT_EQ(decimalField(-1000), "-1000");
+    EXPECT_EQ(decimalField(INT_MIN), "-2147483648");
+    EXPECT_EQ(hexField(0x380A), "0380A");
+    EXPECT_EQ(hexField(0xFFFFFFFFu), "FFFFFFFF");
+    EXPECT_EQ(wrappedOffset(INT_MIN, -1), 0xFFFFF800u);
+}
+
 TEST(Titles, ExtremeValuesArePrintedWhole) {
+    // Two states written out whole by hand, then the grid through the independent fields.
+    char readout[kTitleCapacity];
+    formatPointerReadout(readout, INT_MIN, -1);
+    EXPECT_EQ(std::string(readout), "X:-2147483648, Y:-01, Offset:0xFFFFF800");
+    formatPointerReadout(readout, INT_MAX, INT_MAX);
+    EXPECT_EQ(std::string(readout), "X:2147483647, Y:2147483647, Offset:0xFFFFF7FE");
+
     const int values[] = {INT_MIN, INT_MIN + 1, -1, -1000, 0, 99999, INT_MAX - 1, INT_MAX};
     for (int a : values) {
         for (int b : values) {
             SCOPED_TRACE(testing::Message() << a << ", " << b);
             char text[kTitleCapacity];
             formatPointerReadout(text, a, b);
-            EXPECT_EQ(std::string(text),
-                      formatted("X:%03d, Y:%03d, Offset:0x%05X", a, b, wrappedOffset(a, b)));
+            EXPECT_EQ(std::string(text), "X:" + decimalField(a) + ", Y:" + decimalField(b) +
+                                             ", Offset:0x" + hexField(wrappedOffset(a, b)));
 
             const SDL_Rect selection = {a, b, b, a};
             const ClutMarker marker = {b, a, 256};
             TitleTexts titles = formatTitles(selection, marker, ViewMode::Bpp8, true, false);
-            const std::string clut =
-                formatted("CLUT(X:%03d, Y:%03d, Offset:0x%05X)", b, a, wrappedOffset(b, a));
+            const std::string clut = "CLUT(X:" + decimalField(b) + ", Y:" + decimalField(a) +
+                                     ", Offset:0x" + hexField(wrappedOffset(b, a)) + ")";
             EXPECT_EQ(std::string(titles.overview),
-                      formatted("(X:%03d, Y:%03d, Offset:0x%05X) [W:%03d, H:%03d] %s", a, b,
-                                wrappedOffset(a, b), b, a, clut.c_str()));
+                      "(X:" + decimalField(a) + ", Y:" + decimalField(b) + ", Offset:0x" +
+                          hexField(wrappedOffset(a, b)) + ") [W:" + decimalField(b) +
+                          ", H:" + decimalField(a) + "] " + clut);
         }
     }
 }
