@@ -145,6 +145,49 @@ INSTANTIATE_TEST_SUITE_P(
         BindingCase{"shift_1_turns_grayscale_into_the_clut", {Tap(SDLK_1), Tap(SDLK_1, KMOD_RSHIFT)},
                     kInitial, 384, 192, ViewMode::Bpp4, true, false, 1024, 128,
                     withClut(kInitialTitle, "CLUT(X:384, Y:192, Offset:0x60300)"), "4 BPP mode CLUT "},
+        // The marker on a switch: aligned to the new view's CLUT width and kept whole in its
+        // row by the new view's palette size, whatever palette (or none) came before.
+        BindingCase{"shift_2_from_a_4bpp_clut",
+                    {Tap(SDLK_1, KMOD_LSHIFT), Tap(SDLK_RIGHT), Press(SDLK_DOWN, KMOD_LCTRL, 8),
+                     Tap(SDLK_2, KMOD_LSHIFT)},
+                    kInitial, 256, 200, ViewMode::Bpp8, true, false, 512, 128,
+                    withClut(kInitialTitle, "CLUT(X:256, Y:200, Offset:0x64200)"), "8 BPP mode CLUT "},
+        BindingCase{"shift_1_from_an_8bpp_clut",
+                    {Tap(SDLK_2, KMOD_LSHIFT), Tap(SDLK_RIGHT), Press(SDLK_UP, KMOD_NONE, 11),
+                     Press(SDLK_UP, KMOD_LCTRL, 4), Tap(SDLK_1, KMOD_LSHIFT)},
+                    kInitial, 512, 100, ViewMode::Bpp4, true, false, 1024, 128,
+                    withClut(kInitialTitle, "CLUT(X:512, Y:100, Offset:0x32400)"), "4 BPP mode CLUT "},
+        BindingCase{"one_from_an_8bpp_clut_at_768_to_grayscale",
+                    {Tap(SDLK_2, KMOD_LSHIFT), Press(SDLK_RIGHT, KMOD_NONE, 3),
+                     Press(SDLK_UP, KMOD_NONE, 11), Press(SDLK_UP, KMOD_LCTRL, 4), Tap(SDLK_1)},
+                    kInitial, 768, 100, ViewMode::Bpp4, false, false, 1024, 128, kInitialTitle,
+                    "4 BPP mode grayscale "},
+        BindingCase{"nine_from_an_8bpp_clut",
+                    {Tap(SDLK_2, KMOD_LSHIFT), Press(SDLK_UP, KMOD_NONE, 11),
+                     Press(SDLK_UP, KMOD_LCTRL, 4), Tap(SDLK_9)},
+                    kInitial, 256, 100, ViewMode::Bpp15, false, false, 1024, 512, kInitialTitle,
+                    "15 BPP mode "},
+        BindingCase{"zero_from_a_4bpp_clut_at_the_top_right",
+                    {Tap(SDLK_1, KMOD_LSHIFT), Press(SDLK_RIGHT, KMOD_NONE, 50),
+                     Press(SDLK_UP, KMOD_NONE, 30), Tap(SDLK_0)},
+                    kInitial, 1008, 0, ViewMode::Bpp24, false, false, 682, 512, kInitialTitle,
+                    "24 BPP (MDEC) mode "},
+        BindingCase{"shift_2_on_the_8bpp_grayscale", {Tap(SDLK_2), Tap(SDLK_2, KMOD_LSHIFT)},
+                    kInitial, 256, 192, ViewMode::Bpp8, true, false, 512, 128,
+                    withClut(kInitialTitle, "CLUT(X:256, Y:192, Offset:0x60200)"), "8 BPP mode CLUT "},
+        // Before any palette the marker reaches 1024 on the last row; the 8 BPP palette must
+        // then be read from 768, not past the end of VRAM.
+        BindingCase{"shift_2_before_any_palette_at_the_last_row",
+                    {Press(SDLK_RIGHT, KMOD_NONE, 50), Press(SDLK_DOWN, KMOD_NONE, 70),
+                     Tap(SDLK_2, KMOD_LSHIFT)},
+                    kInitial, 768, 511, ViewMode::Bpp8, true, false, 512, 128,
+                    withClut(kInitialTitle, "CLUT(X:768, Y:511, Offset:0xFFE00)"), "8 BPP mode CLUT "},
+        // Out of the 8 BPP view the palette is still 256 words long, so the marker stops at 768.
+        BindingCase{"right_after_leaving_8bpp_stops_at_768",
+                    {Tap(SDLK_2, KMOD_LSHIFT), Tap(SDLK_9), Press(SDLK_RIGHT, KMOD_NONE, 50),
+                     Tap(SDLK_RIGHT)},
+                    kInitial, 768, 192, ViewMode::Bpp15, false, false, 1024, 512, kInitialTitle,
+                    "15 BPP mode "},
         BindingCase{"zero_again_in_24bpp", {Tap(SDLK_0), Tap(SDLK_0)}, kInitial, 384, 192,
                     ViewMode::Bpp24, false, false, 682, 512, kInitialTitle, "24 BPP (MDEC) mode "},
         // Leaving a CLUT view puts clutStep back to 16 at once.
@@ -314,6 +357,63 @@ TEST_F(BindingsTest, EnterPressOnlyRedrawsItsReleaseReloads) {
     EXPECT_EQ(titleOf(s.modeWindow), modeTitle);
     EXPECT_EQ(s.selection.x, 385);
     teardownViewer(s);
+}
+
+// Every key of the bindings, switches among them, in a fixed pseudo-random order through the
+// real handlers, checked after each: the overview is always the image plus the current marks,
+// and the selection and the marker stay within the limits the keys documentation gives (64 to
+// 384 words wide, 64 to 504 rows tall at step 8, inside VRAM; the marker on a multiple of its
+// CLUT width, its run of words inside its row).
+TEST_F(BindingsTest, LongRunOfKeysKeepsTheOverviewExact) {
+    struct Key {
+        KeyAct act;
+        SDL_Keycode sym;
+        Uint16 mod;
+    };
+    const Key keys[] = {
+        {KeyAct::Press, SDLK_d, KMOD_NONE},       {KeyAct::Press, SDLK_a, KMOD_NONE},
+        {KeyAct::Press, SDLK_d, KMOD_LCTRL},      {KeyAct::Press, SDLK_w, KMOD_LCTRL},
+        {KeyAct::Press, SDLK_s, KMOD_NONE},       {KeyAct::Press, SDLK_w, KMOD_NONE},
+        {KeyAct::Press, SDLK_d, KMOD_LSHIFT},     {KeyAct::Press, SDLK_a, KMOD_LSHIFT},
+        {KeyAct::Press, SDLK_s, KMOD_LSHIFT},     {KeyAct::Press, SDLK_w, KMOD_LSHIFT},
+        {KeyAct::Press, SDLK_UP, KMOD_NONE},      {KeyAct::Press, SDLK_DOWN, KMOD_LCTRL},
+        {KeyAct::Press, SDLK_DOWN, KMOD_NONE},    {KeyAct::Press, SDLK_RIGHT, KMOD_NONE},
+        {KeyAct::Press, SDLK_LEFT, KMOD_LCTRL},   {KeyAct::Press, SDLK_RIGHT, KMOD_NONE},
+        {KeyAct::Tap, SDLK_1, KMOD_LSHIFT},       {KeyAct::Tap, SDLK_1, KMOD_NONE},
+        {KeyAct::Tap, SDLK_2, KMOD_LSHIFT},       {KeyAct::Tap, SDLK_2, KMOD_NONE},
+        {KeyAct::Tap, SDLK_9, KMOD_NONE},         {KeyAct::Tap, SDLK_0, KMOD_NONE},
+    };
+    const int keyCount = static_cast<int>(sizeof keys / sizeof keys[0]);
+    const std::vector<Uint8> image = makeNoiseVram(34);
+    ViewerState& s = freshViewer();
+    start(s, image);
+    Uint32 random = 0x2545F491u;
+    for (int step = 0; step < 400; ++step) {
+        random ^= random << 13;
+        random ^= random >> 17;
+        random ^= random << 5;
+        const Key& key = keys[random % static_cast<Uint32>(keyCount)];
+        SCOPED_TRACE(testing::Message() << "step " << step << ", " << SDL_GetKeyName(key.sym)
+                                        << " with modifiers 0x" << std::hex << key.mod);
+        const PassResult result = key.act == KeyAct::Press ? press(s, key.sym, key.mod)
+                                                           : tap(s, key.sym, key.mod);
+        ASSERT_EQ(result, PassResult::Continue);
+        const SDL_Rect& r = s.selection;
+        const ClutMarker& m = s.clutMarker;
+        const bool shownLine = s.useClut;
+        ASSERT_NO_FATAL_FAILURE(expectSameImage(
+            readWindow(s.overviewWindow),
+            referenceOverview(image, r, m.x, m.y, shownLine ? m.count : 0), "overview"));
+        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(r.w >= 64 && r.w <= 384 && r.w % 8 == 0) << "width " << r.w;
+        ASSERT_TRUE(r.h >= 64 && r.h <= 504 && r.h % 8 == 0) << "height " << r.h;
+        ASSERT_TRUE(r.x >= 0 && r.x + r.w <= 1024) << "x " << r.x << ", width " << r.w;
+        ASSERT_TRUE(r.y >= 0 && r.y + r.h <= 512) << "y " << r.y << ", height " << r.h;
+        const int width = s.viewMode == ViewMode::Bpp8 ? 256 : 16;
+        ASSERT_EQ(m.x % width, 0) << "marker x " << m.x;
+        ASSERT_TRUE(m.x >= 0 && m.x + m.count <= 1024) << "marker x " << m.x << ", " << m.count;
+        ASSERT_TRUE(m.y >= 0 && m.y <= 511) << "marker y " << m.y;
+    }
 }
 
 // --- Pointer readout -------------------------------------------------------------------------
