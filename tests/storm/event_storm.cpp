@@ -24,6 +24,7 @@
 #include "synthetic_vram.h"
 #include "view_invariants.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +43,11 @@ constexpr size_t kEpsxeOffset = 2569183;
 constexpr size_t kNoPsxOffset = 2658416;
 
 // ---------------------------------------------------------------------------------------------
-// The model: the viewer's rules for the state that events change, written out independently.
+// The model: the viewer's rules for the state that events change, as the keys are documented
+// (the selection 64 to 384 words wide and 64 to 504 rows tall at step 8, inside VRAM; the CLUT
+// marker snapped to 16 words, 256 in the 8 BPP view, its palette's run of words inside its row),
+// in a form of its own: each limit is a range a value is brought into, and the snap is a floor
+// division, so a misreading shared with the code's clamps would show.
 
 struct Model {
     SDL_Rect sel = {384, 192, 256, 128};
@@ -56,27 +61,38 @@ struct Model {
 };
 
 bool indexed(ViewMode mode) { return mode == ViewMode::Bpp4 || mode == ViewMode::Bpp8; }
+// A view's palette size, and the width of one CLUT, which the marker snaps to.
 int entriesOf(ViewMode mode) { return mode == ViewMode::Bpp8 ? 256 : 16; }
-int alignmentOf(ViewMode mode) { return mode == ViewMode::Bpp8 ? 256 : 16; }
+int clutWidthOf(ViewMode mode) { return mode == ViewMode::Bpp8 ? 256 : 16; }
 
-// Each clamp tests its upper limit first and its lower limit only when the upper did not apply.
-void clampBoth(int& value, int low, int high) {
-    if (value > high) value = high;
-    else if (value < low) value = low;
+// The value of [low, high] nearest to v; low never exceeds high here.
+int into(int v, int low, int high) { return std::max(low, std::min(v, high)); }
+
+// The largest multiple of `width` not above x, for a negative x too.
+int snapDown(int x, int width) {
+    int quotient = x / width;  // rounds towards zero
+    if (quotient * width > x) --quotient;
+    return quotient * width;
 }
 
+// Where the marker lies for a view: snapped to its CLUT width, then moved back so that a
+// palette of `entries` words read there stays in the row, and on one of the 512 rows.
+void placeMarker(Model& m, int width, int entries) {
+    m.markerX = into(snapDown(m.markerX, width), 0, 1024 - entries);
+    m.markerY = into(m.markerY, 0, 511);
+}
+
+// The limits after a change: the selection at least 8 steps (none before any key) and at most
+// 384 words wide, at least 8 steps and at most 512 - step rows tall (504 at step 8), inside
+// VRAM; the marker for the view shown and the palette built last.
 void modelDrawOverview(Model& m) {
     const int step = m.moveStep;
-    if (m.sel.w > 384) m.sel.w = 384;
-    else if (m.sel.w < 8 * step) m.sel.w = 8 * step;
-    if (m.sel.h > 512 - step) m.sel.h = 512 - step;
-    else if (m.sel.h < 8 * step) m.sel.h = 8 * step;
-    clampBoth(m.sel.x, 0, 1024 - m.sel.w);
-    clampBoth(m.sel.y, 0, 512 - m.sel.h);
-    m.clutStep = alignmentOf(m.mode);
-    m.markerX &= -m.clutStep;
-    clampBoth(m.markerX, 0, 1024 - m.count);
-    clampBoth(m.markerY, 0, 511);
+    m.sel.w = into(m.sel.w, 8 * step, 384);
+    m.sel.h = into(m.sel.h, 8 * step, 512 - step);
+    m.sel.x = into(m.sel.x, 0, 1024 - m.sel.w);
+    m.sel.y = into(m.sel.y, 0, 512 - m.sel.h);
+    m.clutStep = clutWidthOf(m.mode);
+    placeMarker(m, m.clutStep, m.count);
 }
 
 bool shiftIn(Uint16 mod) { return (mod & KMOD_SHIFT) != 0; }
@@ -133,9 +149,8 @@ bool modelRelease(Model& m, SDL_Keycode sym, Uint16 mod, Model& titled) {
         case SDLK_2:
             m.mode = sym == SDLK_1 ? ViewMode::Bpp4 : ViewMode::Bpp8;
             m.useClut = shiftIn(mod);
-            m.markerX &= -alignmentOf(m.mode);
-            clampBoth(m.markerX, 0, 1024 - entriesOf(m.mode));
-            clampBoth(m.markerY, 0, 511);
+            // The palette is read for the new view, so the marker must fit that view's.
+            placeMarker(m, clutWidthOf(m.mode), entriesOf(m.mode));
             m.count = entriesOf(m.mode);
             modelDrawOverview(m);
             break;
