@@ -1,6 +1,7 @@
 // Input bindings: presses change the state and redraw at once; releases switch views.
 #include "core/input.h"
 
+#include "core/key_bindings.h"
 #include "present/mode_view.h"
 #include "present/overlay.h"
 #include "present/palette.h"
@@ -46,19 +47,19 @@ void handleKeyDown(ViewerState& state, const SDL_KeyboardEvent& key) {
     ClutMarker& marker = state.clutMarker;
 
     // Unbounded here: drawOverview below clamps every change in this same event.
-    switch (key.keysym.sym) {
-        case SDLK_ESCAPE: state.running = false; break;
+    switch (keyBindingFor(key.keysym.sym, key.keysym.scancode, state.layoutCharacters)) {
+        case KeyBinding::Escape: state.running = false; break;
         // Shift resizes instead of moving; with Shift held the step is always 8.
-        case SDLK_a: (shift ? sel.w : sel.x) -= step; break;
-        case SDLK_d: (shift ? sel.w : sel.x) += step; break;
-        case SDLK_w: (shift ? sel.h : sel.y) -= step; break;
-        case SDLK_s: (shift ? sel.h : sel.y) += step; break;
-        case SDLK_UP: marker.y -= step; break;
-        case SDLK_DOWN: marker.y += step; break;
+        case KeyBinding::A: (shift ? sel.w : sel.x) -= step; break;
+        case KeyBinding::D: (shift ? sel.w : sel.x) += step; break;
+        case KeyBinding::W: (shift ? sel.h : sel.y) -= step; break;
+        case KeyBinding::S: (shift ? sel.h : sel.y) += step; break;
+        case KeyBinding::Up: marker.y -= step; break;
+        case KeyBinding::Down: marker.y += step; break;
         // clutStep is the one the last drawOverview left, so it belongs to the view shown then.
-        case SDLK_LEFT: marker.x -= state.clutStep; break;
-        case SDLK_RIGHT: marker.x += state.clutStep; break;
-        case SDLK_BACKQUOTE:
+        case KeyBinding::Left: marker.x -= state.clutStep; break;
+        case KeyBinding::Right: marker.x += state.clutStep; break;
+        case KeyBinding::Backquote:
             if (isIndexedView(state.viewMode)) state.grayReversed = !state.grayReversed;
             updateTitles(state);
             break;
@@ -102,12 +103,12 @@ static void switchToIndexedView(ViewerState& state, ViewMode target, bool clutPa
 
 bool handleKeyUp(ViewerState& state, const SDL_KeyboardEvent& key) {
     const bool shift = shiftHeld(key.keysym.mod);
-    switch (key.keysym.sym) {
-        case SDLK_RETURN: return true;
-        case SDLK_0: switchToWholeImageView(state, ViewMode::Bpp24); break;
-        case SDLK_9: switchToWholeImageView(state, ViewMode::Bpp15); break;
-        case SDLK_1: switchToIndexedView(state, ViewMode::Bpp4, shift); break;
-        case SDLK_2: switchToIndexedView(state, ViewMode::Bpp8, shift); break;
+    switch (keyBindingFor(key.keysym.sym, key.keysym.scancode, state.layoutCharacters)) {
+        case KeyBinding::Enter: return true;
+        case KeyBinding::Digit0: switchToWholeImageView(state, ViewMode::Bpp24); break;
+        case KeyBinding::Digit9: switchToWholeImageView(state, ViewMode::Bpp15); break;
+        case KeyBinding::Digit1: switchToIndexedView(state, ViewMode::Bpp4, shift); break;
+        case KeyBinding::Digit2: switchToIndexedView(state, ViewMode::Bpp8, shift); break;
         default: break;
     }
     updateTitles(state);

@@ -179,6 +179,8 @@ bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
         return false;
     }
     if (!createWindowsAndBuffers(state) || !openAndLoad(state)) return false;
+    // After the wait for a drop, which takes any keymap change that comes during it.
+    state.layoutCharacters = currentLayoutCharacters();
     exitCode = 0;
     return true;
 }
@@ -223,6 +225,8 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
             break;
         }
         case SDL_MOUSEBUTTONUP: handleMouseButtonUp(state, event.button); break;
+        // The layout changed (setxkbmap, the desktop's layout switcher): so may its characters.
+        case SDL_KEYMAPCHANGED: state.layoutCharacters = currentLayoutCharacters(); break;
         // A drop during the loop changes nothing, but its string is ours to free.
         case SDL_DROPFILE:
         case SDL_DROPTEXT: SDL_free(event.drop.file); break;

@@ -1,6 +1,7 @@
 // ViewerState: everything the running viewer holds, owned by runViewer for the whole run.
 #pragma once
 
+#include "core/key_bindings.h"
 #include "pixels/pixel_loops.h"
 #include "pixels/vram_layout.h"
 
@@ -74,6 +75,9 @@ struct ViewerState {
     PointerDrag pointerDrag = PointerDrag::None;
     Uint8 dragButton = 0;
     SDL_Point dragAnchor = {0, 0};
+    // Which bound characters the keyboard layout types: read at start-up and on every keymap
+    // change, for the bindings that fall back to their US key.
+    LayoutCharacters layoutCharacters;
     // Set once the Mode viewer has been moved below the overview's real frame; never again.
     bool modeViewerPlaced = false;
 

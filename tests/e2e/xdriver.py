@@ -22,6 +22,16 @@ POLL_SECONDS = 0.01
 STABLE_SECONDS = 0.1
 
 
+# Keys by their position, with XKB's names for them (the key US keyboards label W is <AD02>), as
+# the evdev key codes of the keyboard Xvfb gives every client: such a key types whatever the
+# active layout puts there.
+KEY_POSITIONS = dict(TLDE=49, RTRN=36, ESC=9, UP=111, DOWN=116, LEFT=113, RGHT=114, LFSH=50,
+                     LCTL=37, CAPS=66)
+for _i in range(10):
+    KEY_POSITIONS.update({"AE%02d" % (_i + 1): 10 + _i, "AD%02d" % (_i + 1): 24 + _i,
+                          "AC%02d" % (_i + 1): 38 + _i, "AB%02d" % (_i + 1): 52 + _i})
+
+
 class Failure(Exception):
     pass
 
@@ -210,6 +220,11 @@ class Server:
     # -- input -----------------------------------------------------------------------------
 
     def keycode(self, name):
+        """The key typing the keysym name, or the key at a position written "<AD02>"."""
+        if name.startswith("<") and name.endswith(">"):
+            if name[1:-1] not in KEY_POSITIONS:
+                raise Failure("no key position %s" % name)
+            return KEY_POSITIONS[name[1:-1]]
         code = self.d.keysym_to_keycode(XK.string_to_keysym(name))
         if not code:
             raise Failure("no key code for %r" % name)

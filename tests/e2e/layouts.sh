@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Every binding on real keyboard layouts (us, us dvorak, fr, de, es, se, ru, gr) and on a us/ru
+# keyboard switched while the viewer runs: each case on its own Xvfb, the cases side by side.
+#
+#   tests/e2e/layouts.sh BUILD_DIR [CASE...]     (BUILD_DIR holds vramview; default all cases)
+#   VRAMVIEW_LAYOUT_SURVEY=1 tests/e2e/layouts.sh BUILD_DIR   lists what every binding did
+#
+# Needs Debian's xvfb, x11-xkb-utils (setxkbmap), xkb-data, python3 and python3-xlib. Ends with
+# "N passed, N failed, N skipped".
+set -uo pipefail
+
+if [ $# -lt 1 ]; then
+    echo "usage: $0 BUILD_DIR [CASE...]" >&2
+    exit 2
+fi
+build=$1
+shift
+here=$(cd "$(dirname "$0")" && pwd)
+python=/usr/bin/python3
+cases=("$@")
+[ ${#cases[@]} -gt 0 ] || cases=(us "us dvorak" fr de es se ru gr switching)
+survey=()
+[ -n "${VRAMVIEW_LAYOUT_SURVEY:-}" ] && survey=(--survey)
+
+for tool in Xvfb setxkbmap "$python"; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "missing $tool (Debian packages: xvfb x11-xkb-utils xkb-data python3 python3-xlib)"
+        echo "0 passed, 1 failed, 0 skipped"
+        exit 1
+    fi
+done
+
+work=$(mktemp -d)
+servers=()
+cleanup() {
+    for pid in "${servers[@]}"; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# One case: its own X server, the suite on it, the server ended.
+run_case() {
+    local index=$1 name=$2 dir=$work/$1
+    mkdir -p "$dir"
+    Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp 3>"$dir/display" \
+        >"$dir/xvfb.log" 2>&1 &
+    local xvfb=$!
+    for _ in $(seq 100); do
+        [ -s "$dir/display" ] && break
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.05
+    done
+    local number
+    number=$(tr -dc 0-9 <"$dir/display")
+    if [ -z "$number" ]; then
+        echo "Xvfb did not start for $name:"
+        cat "$dir/xvfb.log"
+    else
+        timeout -k 5 150 "$python" "$here/layouts.py" --build "$build" --display ":$number" \
+            --case "$name" --counts "$dir/counts" "${survey[@]}"
+    fi
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+}
+
+index=0
+pids=()
+for name in "${cases[@]}"; do
+    run_case "$index" "$name" >"$work/out-$index" 2>&1 &
+    pids+=($!)
+    index=$((index + 1))
+done
+
+passed=0
+failed=0
+for i in "${!pids[@]}"; do
+    wait "${pids[$i]}"
+    cat "$work/out-$i"
+    if [ -s "$work/$i/counts" ]; then
+        read -r p f _ <"$work/$i/counts"
+        passed=$((passed + p))
+        failed=$((failed + f))
+    else
+        echo "the case ${cases[$i]} ended without results"
+        failed=$((failed + 1))
+    fi
+done
+
+echo "$passed passed, $failed failed, 0 skipped"
+[ "$failed" -eq 0 ]
