@@ -11,7 +11,8 @@ package_packages=(dpkg-dev file)
 # What the checks of the .deb and the Windows zip run.
 package_check_packages=(lintian desktop-file-utils man-db icoutils unzip)
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth x11-utils xdotool
-               python3 python3-xlib procps openbox time i3 mutter wmctrl dbus-x11 libgl1-mesa-dri)
+               python3 python3-xlib procps openbox time i3 mutter wmctrl dbus-x11 libgl1-mesa-dri
+               x11-xkb-utils xkb-data)
 
 case "${1:-build}" in
     build) wanted=("${build_packages[@]}") ;;

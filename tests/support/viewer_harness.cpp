@@ -90,6 +90,12 @@ SDL_Event keyEvent(Uint32 type, SDL_Keycode sym, Uint16 mod, Uint8 repeat) {
     return event;
 }
 
+SDL_Event keyEventAt(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
+    SDL_Event event = keyEvent(type, sym, mod);
+    event.key.keysym.scancode = scancode;
+    return event;
+}
+
 SDL_Event motionEvent(Uint32 windowID, Sint32 x, Sint32 y) {
     SDL_Event event;
     SDL_zero(event);

@@ -44,6 +44,8 @@ void drainEvents();
 
 // Event builders. A drop's string is allocated with SDL_strdup, as SDL does (null text: none).
 SDL_Event keyEvent(Uint32 type, SDL_Keycode sym, Uint16 mod, Uint8 repeat = 0);
+// A key event as a layout other than SDL's own reports it: this code at this scancode.
+SDL_Event keyEventAt(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod);
 SDL_Event motionEvent(Uint32 windowID, Sint32 x, Sint32 y);
 SDL_Event windowEvent(Uint32 windowID, Uint8 which);
 SDL_Event dropEvent(Uint32 type, const char* text);
