@@ -45,6 +45,8 @@ const char* usageText() {
            "  Enter              reload the file\n"
            "  Escape             quit\n"
            "  Ctrl over the Mode viewer shows the VRAM position under the pointer.\n"
+           "Keys follow the keyboard layout; a key it does not type (W A S D on Cyrillic\n"
+           "or Greek, ` where the key left of 1 types something else) is at its US place.\n"
            "\n"
            "Exit codes:\n"
            "  0    Escape, or a window closed\n"

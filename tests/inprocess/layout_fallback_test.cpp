@@ -51,7 +51,7 @@ TEST_F(LayoutFallbackTest, CyrillicKeysAtTheUsPositionsWithCtrlAndShift) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ViewerState s;
+        ViewerState& s = freshViewer();
         start(s);
         s.layoutCharacters = cyrillic();
         tapAt(s, c.sym, c.scancode, c.mod);
@@ -59,13 +59,12 @@ TEST_F(LayoutFallbackTest, CyrillicKeysAtTheUsPositionsWithCtrlAndShift) {
         EXPECT_EQ(s.selection.y, c.selection.y);
         EXPECT_EQ(s.selection.w, c.selection.w);
         EXPECT_EQ(s.selection.h, c.selection.h);
-        teardownViewer(s);
     }
 }
 
 // The key left of 1 reverses the ramp on the press and rewrites the titles then, as Backquote.
 TEST_F(LayoutFallbackTest, KeyLeftOfOneIsBackquote) {
-    ViewerState s;
+    ViewerState& s = freshViewer();
     start(s);
     s.layoutCharacters = cyrillic();
     tap(s, SDLK_1);
@@ -73,13 +72,12 @@ TEST_F(LayoutFallbackTest, KeyLeftOfOneIsBackquote) {
               PassResult::Continue);
     EXPECT_TRUE(s.grayReversed);
     EXPECT_EQ(titleOf(s.modeWindow), "4 BPP mode grayscale reversed ");
-    teardownViewer(s);
 }
 
 // SDL_KEYMAPCHANGED reads the layout again: here SDL's own keymap, which types every bound
 // character, so the US positions are no longer taken for them.
 TEST_F(LayoutFallbackTest, KeymapChangeReadsTheLayoutAgain) {
-    ViewerState s;
+    ViewerState& s = freshViewer();
     start(s);
     s.layoutCharacters = cyrillic();
     tapAt(s, 0x446, SDL_SCANCODE_W);
@@ -95,7 +93,6 @@ TEST_F(LayoutFallbackTest, KeymapChangeReadsTheLayoutAgain) {
     EXPECT_EQ(s.selection.y, 184) << "the US W key still moved the selection";
     tap(s, SDLK_w);
     EXPECT_EQ(s.selection.y, 176);
-    teardownViewer(s);
 }
 
 }  // namespace
