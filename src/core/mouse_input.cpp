@@ -129,6 +129,7 @@ static bool newerMotionQueued() {
 
 void handlePointerDrag(ViewerState& state, const SDL_MouseMotionEvent& motion) {
     if (state.pointerDrag == PointerDrag::None) return;
+    // Motion with the button up moves nothing: its release went elsewhere.
     if ((motion.state & SDL_BUTTON(state.dragButton)) == 0) {
         endDrag(state);
         return;

@@ -47,6 +47,14 @@ def under_managers(fn):
     return fn
 
 
+def not_under(*names):
+    """Not under these window managers: what they do on their own would show in the case."""
+    def mark(fn):
+        fn.skip_managers = names
+        return fn
+    return mark
+
+
 def only_under_managers(fn):
     """Run under each window manager and nowhere else: it needs one."""
     fn.needs_manager = True
@@ -88,6 +96,8 @@ class Context:
             viewer.stop()
         for name in ("Shift_L", "Control_L"):  # never leave a modifier held for the next test
             self.server.key_up(name)
+        for number in (1, 2, 3):  # nor a button
+            self.server.button(number, False)
         self.server.d.sync()
 
 
@@ -668,6 +678,90 @@ def pointer_readout(ctx):
     check_clean_exit(viewer)
 
 
+# mutter raises the Mode viewer that is clicked, and its shadow then falls on the overview.
+@not_under("mutter")
+@under_managers
+@test
+def mouse_places_the_selection_and_the_marker(ctx):
+    """Real button events over the overview: the left button drags the selection's top-left
+    corner, past every edge too, Shift with it the bottom-right corner, the right button the CLUT
+    marker; the titles change on the release. Buttons over the Mode viewer, the middle button and
+    the wheel change nothing."""
+    vram = noise(15)
+    viewer, _ = start_loaded(ctx, vram)
+    server = ctx.server
+    server.focus(viewer.overview)
+    type_keys(server, "shift+1")
+    state = State(view="4", clut=True)
+    check_windows(viewer, expectations(vram, state), "shift+1")
+
+    def over(window, px, py):
+        x, y, _, _ = server.geometry(window)
+        server.move_pointer(x + px, y + py)
+
+    def drag(button, points, changes, shift=False):
+        """Presses the button at the first point, moves through the others, checking each
+        step's state with the titles of before, then releases and checks the new titles."""
+        nonlocal state
+        titles = (overview_title(state), mode_title(state))
+        if shift:
+            server.key_down("Shift_L")
+        for i, ((px, py), change) in enumerate(zip(points, changes)):
+            over(viewer.overview, px, py)
+            if i == 0:
+                server.button(button, True)
+            state = state.but(**change)
+            check_windows(viewer, expectations(vram, state, titles),
+                          "button %d at (%d, %d)" % (button, px, py))
+        server.button(button, False)
+        if shift:
+            server.key_up("Shift_L")
+        check_windows(viewer, expectations(vram, state), "the release of button %d" % button)
+
+    drag(1, [(100, 200), (1100, 700), (-60, -20), (301, 150)],
+         [dict(selection=(100, 200, 256, 128)), dict(selection=(768, 384, 256, 128)),
+          dict(selection=(0, 0, 256, 128)), dict(selection=(301, 150, 256, 128))])
+    # The corner, in the size keys' steps of 8: 300 x 249 words under the pointer give 304 x 248,
+    # and a corner below the overview is on its last row. (The Mode viewer, 4 pixels a word,
+    # stays on the screen wherever a window manager puts it.)
+    drag(1, [(600, 398), (652, 900)],
+         [dict(selection=(301, 150, 304, 248)), dict(selection=(301, 150, 352, 360))], shift=True)
+    drag(3, [(537, 45), (1023, 600), (40, -30)],
+         [dict(marker=(528, 45)), dict(marker=(1008, 511)), dict(marker=(32, 0))])
+    # Out, back in and out again, released out there: the pointer that comes back without the
+    # button moves nothing, and the titles tell where the drag ended.
+    drag(1, [(200, 100), (-50, 50), (100, 60), (-80, 300)],
+         [dict(selection=(200, 100, 352, 360)), dict(selection=(0, 50, 352, 360)),
+          dict(selection=(100, 60, 352, 360)), dict(selection=(0, 152, 352, 360))])
+    over(viewer.overview, 500, 200)
+    x, y, w, h = state.selection
+    state = state.but(selection=(x + 8, y, w, h))
+    server.tap("d")
+    check_windows(viewer, expectations(vram, state), "the pointer back without the button, then d")
+
+    # What changes nothing: once D's move shows, the events before it have been handled.
+    for label, press in (("the left button over the Mode viewer", lambda: (
+                              over(viewer.mode, 50, 60), server.button(1, True),
+                              over(viewer.mode, 300, 90), server.button(1, False))),
+                         ("the right button over the Mode viewer", lambda: (
+                              over(viewer.mode, 20, 30), server.button(3, True),
+                              server.button(3, False))),
+                         ("the middle button and the wheel over the overview", lambda: (
+                              over(viewer.overview, 700, 400), server.button(2, True),
+                              over(viewer.overview, 100, 100), server.button(2, False),
+                              server.button(4, True), server.button(4, False),
+                              server.button(5, True), server.button(5, False)))):
+        press()
+        wait_idle(viewer.pid)  # a click may have moved the focus: SDL must have heard of it
+        x, y, w, h = state.selection
+        state = state.but(selection=(x + 8, y, w, h))
+        server.tap("d")
+        check_windows(viewer, expectations(vram, state), label)
+    server.move_pointer(*PARKED_POINTER)
+    server.tap("Escape")
+    check_clean_exit(viewer)
+
+
 @test
 def reload_after_rewrite(ctx):
     """Enter reloads the rewritten file in place: same view, selection and marker, titles
@@ -796,7 +890,7 @@ def selected(fn, args):
         return False
     if args.wm == "none":
         return not getattr(fn, "needs_manager", False)
-    return getattr(fn, "under_managers", False)
+    return getattr(fn, "under_managers", False) and args.wm not in getattr(fn, "skip_managers", ())
 
 
 def run_tests(args, build, root, manager):

@@ -255,6 +255,12 @@ class Server:
         xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
         self.d.sync()
 
+    def button(self, number, down):
+        """A pointer button (1 left, 2 middle, 3 right, 4 and 5 the wheel) pressed or released
+        where the pointer is."""
+        xtest.fake_input(self.d, X.ButtonPress if down else X.ButtonRelease, number)
+        self.d.sync()
+
     def focus(self, window):
         self.d.set_input_focus(window, X.RevertToPointerRoot, X.CurrentTime)
         self.d.sync()
