@@ -8,6 +8,7 @@
 
 static const int kWidth = 1024;
 static const int kHeight = 512;
+static const int kFramebufferWidth = 256;
 
 void putVramWord(std::vector<Uint8>& vram, int x, int y, Uint16 word) {
     size_t at = (static_cast<size_t>(y) * kWidth + x) * 2;
@@ -25,17 +26,18 @@ static int clamp31(double v) {
     return i < 0 ? 0 : i > 31 ? 31 : i;
 }
 
-// A 320 x 240 framebuffer: sky, sun, hills and a checkered ground, shifted by `scroll`.
+// A 256 x 240 framebuffer (a common PlayStation display width): sky, sun, hills and a checkered
+// ground, shifted by `scroll`.
 static void drawFramebuffer(std::vector<Uint8>& vram, int originY, int scroll) {
     for (int y = 0; y < 240; ++y) {
-        for (int x = 0; x < 320; ++x) {
+        for (int x = 0; x < kFramebufferWidth; ++x) {
             double hill = 150 + 18 * std::sin((x + scroll) * 0.035) + 9 * std::sin((x + scroll) * 0.11);
-            double sunDx = x - 240, sunDy = y - 60;
+            double sunDx = x - 190, sunDy = y - 60;
             Uint16 c;
             if (y > 190) {
                 // Ground in perspective: the checker cells widen towards the viewer.
                 double depth = 40.0 / (y - 185);
-                int u = static_cast<int>(std::floor((x - 160) * depth / 8 + scroll * 0.1));
+                int u = static_cast<int>(std::floor((x - 128) * depth / 8 + scroll * 0.1));
                 int v = static_cast<int>(std::floor(depth * 12));
                 bool dark = ((u + v) & 1) != 0;
                 c = dark ? vramColor(6, 14, 4) : vramColor(10, 22, 6);
@@ -157,6 +159,40 @@ static void drawCluts(std::vector<Uint8>& vram) {
     }
 }
 
+// One colour of HSV (hue in turns, saturation and value 0-1) as a 15-bit word.
+static Uint16 hsvColor(double hue, double saturation, double value) {
+    hue -= std::floor(hue);
+    const double h = hue * 6, f = h - std::floor(h);
+    const double p = value * (1 - saturation), q = value * (1 - saturation * f),
+                 t = value * (1 - saturation * (1 - f));
+    double r = value, g = t, b = p;
+    switch (static_cast<int>(h) % 6) {
+        case 1: r = q, g = value, b = p; break;
+        case 2: r = p, g = value, b = t; break;
+        case 3: r = p, g = q, b = value; break;
+        case 4: r = t, g = p, b = value; break;
+        case 5: r = value, g = p, b = q; break;
+        default: break;
+    }
+    return vramColor(clamp31(r * 31.99), clamp31(g * 31.99), clamp31(b * 31.99));
+}
+
+// A row of sixteen 16-colour CLUTs at (256, 192)-(511, 192), as games keep their sprite palettes
+// side by side. Entry 0 of each is 0, the transparent colour; 1-15 run from dark to light in a
+// hue of their own. The one at (384, 192) is the palette the 4-bit sprites are drawn for, and
+// the whole row, read as one 256-colour CLUT, gives every 8-bit index a colour.
+static void drawSpritePaletteRow(std::vector<Uint8>& vram) {
+    for (int clut = 0; clut < 16; ++clut) {
+        const double hue = 0.07 + (clut - 8) / 16.0;
+        putVramWord(vram, 256 + clut * 16, 192, 0);
+        for (int i = 1; i < 16; ++i) {
+            const double level = i / 15.0;
+            putVramWord(vram, 256 + clut * 16 + i, 192,
+                        hsvColor(hue + 0.08 * level, 0.9 - 0.55 * level * level, 0.2 + 0.8 * level));
+        }
+    }
+}
+
 std::vector<Uint8> makeDemoVram() {
     std::vector<Uint8> vram(kSyntheticVramBytes, 0);
     drawFramebuffer(vram, 0, 0);
@@ -166,6 +202,7 @@ std::vector<Uint8> makeDemoVram() {
     drawTextures15(vram);
     drawPicture24(vram);
     drawCluts(vram);
+    drawSpritePaletteRow(vram);
     return vram;
 }
 

@@ -2,6 +2,8 @@
 // releases, right after the switch and again after a reload of different data.
 #include "viewer_harness.h"
 
+#include <algorithm>
+
 namespace {
 
 struct ViewCase {
@@ -102,5 +104,55 @@ INSTANTIATE_TEST_SUITE_P(
         ViewCase{"fifteen_bpp_from_24bpp", {Tap(SDLK_0), Tap(SDLK_9)}, ViewMode::Bpp15, false,
                  false, kInitial, 384, 192, 1024, 512}),
     [](const ::testing::TestParamInfo<ViewCase>& info) { return info.param.name; });
+
+// The demonstration dump shows colour in both CLUT views straight from the start, the marker
+// where the viewer puts it: the 4-bit sprites under the first selection have their CLUT at the
+// first marker, and the 8 BPP view's marker lands on 256 colours.
+struct DemoCase {
+    const char* name;
+    std::vector<KeyStep> steps;
+    size_t fewestColours;  // distinct colours the Mode viewer must show, none of them gray
+};
+
+void PrintTo(const DemoCase& c, std::ostream* out) { *out << c.name; }
+
+class DemoDumpTest : public ViewerTest, public ::testing::WithParamInterface<DemoCase> {};
+
+TEST_P(DemoDumpTest, ClutViewsShowColourWithoutMovingTheMarker) {
+    writeDump("vram.bin", makeDemoVram());
+    ViewerState s;
+    int code = 99;
+    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    runKeySteps(s, GetParam().steps);
+    ASSERT_TRUE(s.useClut);
+    const Image shown = readWindow(s.modeWindow);
+    std::vector<Uint32> colours;
+    size_t blackPixels = 0;
+    for (Uint32 pixel : shown.pixels) {
+        if (pixel == 0) ++blackPixels;
+        if (std::find(colours.begin(), colours.end(), pixel) == colours.end()) {
+            colours.push_back(pixel);
+        }
+    }
+    size_t gray = 0;
+    for (Uint32 c : colours) {
+        if (c != 0 && (c >> 16 & 0xFF) == (c >> 8 & 0xFF) && (c >> 8 & 0xFF) == (c & 0xFF)) ++gray;
+    }
+    EXPECT_GE(colours.size(), GetParam().fewestColours) << "at the marker (" << s.clutMarker.x
+                                                        << ", " << s.clutMarker.y << ")";
+    EXPECT_EQ(gray, 0u) << "gray colours in a CLUT view of the demonstration dump";
+    // Transparent texels are black; the sprites cover most of the view.
+    EXPECT_LT(blackPixels, shown.pixels.size() / 2);
+    teardownViewer(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, DemoDumpTest,
+    ::testing::Values(DemoCase{"four_bpp", {Tap(SDLK_1, KMOD_LSHIFT)}, 16},
+                      DemoCase{"eight_bpp", {Tap(SDLK_2, KMOD_LSHIFT)}, 128},
+                      // The 8 BPP view left the marker at its own CLUT's start.
+                      DemoCase{"four_bpp_after_eight_bpp",
+                               {Tap(SDLK_2, KMOD_LSHIFT), Tap(SDLK_1, KMOD_LSHIFT)}, 16}),
+    [](const ::testing::TestParamInfo<DemoCase>& info) { return info.param.name; });
 
 }  // namespace
