@@ -32,6 +32,12 @@ FrameBorders frameBordersOf(SDL_Window* window);
 // needs it: there a compositor's shadow of the upper window falls on the one below.
 void raiseWithoutFocus(SDL_Window* window);
 
+// True where SDL reaches displays through X11 or Wayland and the environment names neither
+// (DISPLAY, WAYLAND_DISPLAY, WAYLAND_SOCKET unset or empty) nor a driver (SDL_VIDEODRIVER): SDL
+// could only fall back to a driver that shows nothing, and its probes of the others print lines
+// of their own first. Always false on Windows.
+bool noDisplayNamed();
+
 // Asks SDL to present window surfaces through the window system's own images (on X11 its
 // shared-memory framebuffer) rather than an OpenGL texture, before SDL_Init; the user's
 // SDL_FRAMEBUFFER_ACCELERATION still wins. On Windows SDL's own choice stays.

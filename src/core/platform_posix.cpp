@@ -2,6 +2,7 @@
 #include "core/platform.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,6 +33,20 @@ std::FILE* openDumpFile(const char* path) {
     // would only be one more allocation on every reload.
     std::setvbuf(file, nullptr, _IONBF, 0);
     return file;
+}
+
+static bool environmentNames(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+bool noDisplayNamed() {
+#if defined(__APPLE__)
+    return false;  // Cocoa needs no variable
+#else
+    return !environmentNames("DISPLAY") && !environmentNames("WAYLAND_DISPLAY") &&
+           !environmentNames("WAYLAND_SOCKET") && !environmentNames("SDL_VIDEODRIVER");
+#endif
 }
 
 void preferSoftwareFramebuffer() {

@@ -36,3 +36,6 @@ std::FILE* openDumpFile(const char* path) {
 
 // SDL already draws window surfaces with GDI here.
 void preferSoftwareFramebuffer() {}
+
+// Windows has its display whatever the environment says.
+bool noDisplayNamed() { return false; }

@@ -17,6 +17,7 @@
 
 static const char kDefaultInputPath[] = "vram.bin";
 static const char kDropWaitTitle[] = "Drag and drop input file";
+static const char kNoDisplay[] = "no display to show the windows on (set DISPLAY or WAYLAND_DISPLAY)";
 
 static std::string sdlReason(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
@@ -143,6 +144,7 @@ static bool fellBackToNoDisplay() {
 
 bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
     exitCode = 1;
+    if (noDisplayNamed()) return failRun(state, kNoDisplay);
     // SIGINT and SIGTERM must end the process as usual; SDL would turn them into SDL_QUIT,
     // which the viewer ignores.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -154,10 +156,7 @@ bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
         failRun(state, sdlReason("cannot start SDL's video subsystem"));
         return false;
     }
-    if (fellBackToNoDisplay()) {
-        failRun(state, "no display to show the windows on (set DISPLAY or WAYLAND_DISPLAY)");
-        return false;
-    }
+    if (fellBackToNoDisplay()) return failRun(state, kNoDisplay);
 
     state.overviewWindow = SDL_CreateWindow("VRAM overview", SDL_WINDOWPOS_UNDEFINED, 32,
                                             kVramWidth, kVramHeight, SDL_WINDOW_SHOWN);

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -55,16 +54,23 @@ std::string displayWithoutAServer() {
     }
 }
 
+enum class DisplayValue { Unset, Empty, WithoutAServer };
+
 struct NoDisplayCase {
     const char* name;
-    std::function<std::string()> display;  // DISPLAY's value; empty to unset it
-    const char* videoDriver;                 // SDL_VIDEODRIVER's value; null to unset it
+    DisplayValue display;
+    const char* videoDriver;  // SDL_VIDEODRIVER's value; null to unset it
+    bool runtimeDir;          // XDG_RUNTIME_DIR set (to an empty directory), else unset
 };
 
+// Without XDG_RUNTIME_DIR, libwayland complains on standard error when SDL probes it: the viewer
+// must see that nothing names a display before SDL starts, or that line would come first.
 const NoDisplayCase kNoDisplayCases[] = {
-    {"display_unset", [] { return std::string(); }, nullptr},
-    {"display_without_a_server", displayWithoutAServer, nullptr},
-    {"video_driver_empty", [] { return std::string(); }, ""},
+    {"display_unset", DisplayValue::Unset, nullptr, true},
+    {"display_and_runtime_dir_unset", DisplayValue::Unset, nullptr, false},
+    {"display_empty", DisplayValue::Empty, nullptr, false},
+    {"display_without_a_server", DisplayValue::WithoutAServer, nullptr, true},
+    {"video_driver_empty", DisplayValue::Unset, "", false},
 };
 
 void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
@@ -74,11 +80,13 @@ class NoDisplay : public BadInput, public ::testing::WithParamInterface<NoDispla
 TEST_P(NoDisplay, ExitsWithOneLine) {
     write(path("dump.bin"), demo);
     EnvironmentOverride environment;
-    const std::string display = GetParam().display();
-    environment.set("DISPLAY", display.empty() ? nullptr : display.c_str());
+    const DisplayValue value = GetParam().display;
+    const std::string display = value == DisplayValue::WithoutAServer ? displayWithoutAServer() : "";
+    environment.set("DISPLAY", value == DisplayValue::Unset ? nullptr : display.c_str());
     environment.set("WAYLAND_DISPLAY", nullptr);
+    environment.set("WAYLAND_SOCKET", nullptr);
     // An empty runtime directory: no Wayland compositor's socket there either.
-    environment.set("XDG_RUNTIME_DIR", dir.c_str());
+    environment.set("XDG_RUNTIME_DIR", GetParam().runtimeDir ? dir.c_str() : nullptr);
     environment.set("SDL_VIDEODRIVER", GetParam().videoDriver);
     // Under LeakSanitizer: SDL's try of the display that is not there goes through D-Bus, and
     // libdbus keeps what it allocated until a dbus_shutdown that SDL 2.26 never calls.
