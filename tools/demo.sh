@@ -3,6 +3,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The viewer opens two windows: without a display there is nothing to build for.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+    echo "tools/demo.sh: no display for the viewer's windows; run it in a terminal of a" \
+        "graphical session (or set DISPLAY or WAYLAND_DISPLAY)" >&2
+    exit 1
+fi
+
 tools/install-deps.sh build
 cmake -S . -B build -G Ninja -DVRAMVIEW_TESTS=OFF >/dev/null
 cmake --build build --target vramview make_demo_dump

@@ -13,11 +13,15 @@ work=$(mktemp -d)
 trap 'kill $viewer $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 "$build/make_demo_dump" "$work/demo-vram.bin"
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1600x1100x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number to the descriptor.
+: >"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1100x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+export DISPLAY=:$(tr -dc 0-9 <"$work/display")
 
 "$build/vramview" "$work/demo-vram.bin" &
 viewer=$!
@@ -25,9 +29,7 @@ overview=$(xdotool search --sync --name '^VRAM overview$' | head -n1)
 mode=$(xdotool search --sync --name '^Mode viewer$' | head -n1)
 xdotool windowfocus --sync "$overview"
 
-# Marker down onto the 16-colour CLUT rows and left to x 0, over the page of sprites,
-# then the 4 BPP view with that CLUT.
-xdotool key --delay 5 $(printf 'Down %.0s' $(seq 36)) $(printf 'Left %.0s' $(seq 24))
+# The 4 BPP view with the CLUT at the first marker, the sprites' own.
 # xdotool's shift+1 lets Shift go before the 1; a person releases the 1 first.
 xdotool keydown shift key 1 keyup shift
 for _ in $(seq 50); do
