@@ -187,8 +187,9 @@ static void drawSpritePaletteRow(std::vector<Uint8>& vram) {
         putVramWord(vram, 256 + clut * 16, 192, 0);
         for (int i = 1; i < 16; ++i) {
             const double level = i / 15.0;
-            putVramWord(vram, 256 + clut * 16 + i, 192,
-                        hsvColor(hue + 0.08 * level, 0.9 - 0.55 * level * level, 0.2 + 0.8 * level));
+            const Uint16 colour =
+                hsvColor(hue + 0.08 * level, 0.9 - 0.55 * level * level, 0.2 + 0.8 * level);
+            putVramWord(vram, 256 + clut * 16 + i, 192, colour);
         }
     }
 }

@@ -17,7 +17,8 @@
 
 static const char kDefaultInputPath[] = "vram.bin";
 static const char kDropWaitTitle[] = "Drag and drop input file";
-static const char kNoDisplay[] = "no display to show the windows on (set DISPLAY or WAYLAND_DISPLAY)";
+static const char kNoDisplay[] =
+    "no display to show the windows on (set DISPLAY or WAYLAND_DISPLAY)";
 
 static std::string sdlReason(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
@@ -281,9 +282,15 @@ bool reloadDump(ViewerState& state) {
     return openAndLoad(state);
 }
 
+// The last load's notice, one line on standard error.
+static void reportLoadNotice(const ViewerState& state) {
+    if (!state.loadNotice.empty()) std::fprintf(stderr, "vramview: %s\n", state.loadNotice.c_str());
+}
+
 int runUntilExit(ViewerState& state) {
     while (runEventLoop(state) == PassResult::Reload) {
         if (!reloadDump(state)) return 1;
+        reportLoadNotice(state);
     }
     return state.failure.empty() ? 0 : 1;
 }
@@ -313,7 +320,10 @@ int runViewer(int argc, char** argv) {
     }
     ViewerState state;
     int exitCode = 0;
-    if (startViewer(state, argc, argv, exitCode)) exitCode = runUntilExit(state);
+    if (startViewer(state, argc, argv, exitCode)) {
+        reportLoadNotice(state);
+        exitCode = runUntilExit(state);
+    }
     teardownViewer(state);
     // One line, and only when the run did not end normally.
     if (exitCode != 0) std::fprintf(stderr, "vramview: %s\n", state.failure.c_str());

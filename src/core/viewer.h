@@ -5,7 +5,8 @@
 
 #include <cstdio>
 
-// The main routine: runs the whole viewer and returns the exit code (0, 1 or -1).
+// The main routine: runs the whole viewer and returns the exit code (0, 1 or -1). The first
+// load's notice (a short image) goes to standard error once start-up is done.
 int runViewer(int argc, char** argv);
 
 // Start-up up to the first load. True when the viewer is up; false with exitCode set (1 when
@@ -36,6 +37,7 @@ PassResult runEventLoop(ViewerState& state);
 bool reloadDump(ViewerState& state);
 
 // Event loops and reloads until the run ends; returns the exit code (0, or 1 on a failure).
+// After each reload, the load's notice (a short image) goes to standard error as one line.
 int runUntilExit(ViewerState& state);
 
 // Frees whatever exists, in the order surfaces, windows, buffers, then shuts SDL down.

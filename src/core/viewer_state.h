@@ -49,6 +49,9 @@ struct ViewerState {
     SDL_Surface* modeSurface = nullptr;  // valid in the 15 and 24 BPP views only
 
     std::string inputPath;  // chosen once, reopened on every reload
+    bool imageLoaded = false;  // a dump has been read into vramBuffer (a short one keeps the rest)
+    // What the last load has to tell the user (an image shorter than VRAM); empty when nothing.
+    std::string loadNotice;
 
     // Buffers, allocated once (zeroed) and freed at teardown.
     Uint8* vramBuffer = nullptr;   // kVramBytes

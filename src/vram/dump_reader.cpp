@@ -43,8 +43,12 @@ static VramReadResult readGzipImage(std::FILE* file, const Uint8* header, size_t
                                     Uint8* vramBuffer) {
     GzipInflation gzip = inflateGzip(file, header, headerLength, kLongestDumpRead);
     switch (gzip.outcome) {
-        case GzipOutcome::Inflated:
-            return readVramImageFromBytes(gzip.bytes.get(), gzip.length, vramBuffer);
+        case GzipOutcome::Inflated: {
+            VramReadResult inflated =
+                readVramImageFromBytes(gzip.bytes.get(), gzip.length, vramBuffer);
+            inflated.inflated = true;
+            return inflated;
+        }
         case GzipOutcome::NotGzip: break;
         case GzipOutcome::Failed: {
             VramReadResult failed = {DumpKind::Raw, 0, gzip.error, gzip.reason};
@@ -93,12 +97,39 @@ VramReadResult readVramImage(std::FILE* file, Uint8* vramBuffer) {
     return result;
 }
 
+// 1048576 as "1,048,576".
+static std::string groupedDigits(size_t value) {
+    std::string digits = std::to_string(value);
+    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+std::string shortImageNotice(const std::string& path, const VramReadResult& read, bool firstLoad) {
+    if (read.imageBytes >= static_cast<size_t>(kVramBytes)) return std::string();
+    std::string notice = "'" + path + "' " + (read.inflated ? "inflates to " : "holds ") +
+                         groupedDigits(read.imageBytes) + " of the " + groupedDigits(kVramBytes) +
+                         " image bytes";
+    switch (read.kind) {
+        case DumpKind::Epsxe:
+            notice += " (an ePSXe save state's image starts at byte " +
+                      groupedDigits(kEpsxeVramOffset) + ")";
+            break;
+        case DumpKind::NoPsx:
+            notice += " (a no$psx snapshot's image starts at byte " +
+                      groupedDigits(kNoPsxVramOffset) + ")";
+            break;
+        case DumpKind::Raw: break;
+    }
+    return notice + (firstLoad ? "; the rest stays black" : "; the rest is left as it was");
+}
+
 std::string describeErrno(int error) {
     return std::strerror(error);
 }
 
 bool loadVramDump(ViewerState& state, std::FILE* file) {
     errno = 0;
+    state.loadNotice.clear();
     VramReadResult read = readVramImage(file, state.vramBuffer);
     std::fclose(file);
     if (read.error != 0) {
@@ -109,6 +140,8 @@ bool loadVramDump(ViewerState& state, std::FILE* file) {
         failRun(state, "cannot decompress '" + state.inputPath + "': " + read.inflateFailure);
         return false;
     }
+    state.loadNotice = shortImageNotice(state.inputPath, read, !state.imageLoaded);
+    state.imageLoaded = true;
 
     // 15-bit colour, red in the low bits; bit 15 (the mask bit) lies under no mask.
     state.vramSurface = SDL_CreateRGBSurfaceFrom(state.vramBuffer, kVramWidth, kVramHeight, 16,

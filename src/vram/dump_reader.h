@@ -25,6 +25,7 @@ struct VramReadResult {
     size_t imageBytes;  // bytes of the image taken into the buffer, at most kVramBytes
     int error;          // errno of a failed read or seek, 0 when the file read cleanly
     std::string inflateFailure = {};  // zlib's reason when a gzip stream cannot be inflated
+    bool inflated = false;            // the kind and the image came from a gzip stream's bytes
 };
 
 // The most a dump of any kind is read to: the farthest image offset plus the image. A gzip
@@ -43,7 +44,14 @@ VramReadResult readVramImageFromBytes(const Uint8* bytes, size_t length, Uint8* 
 // read.
 std::string describeErrno(int error);
 
+// What the user is told about a read that took fewer than kVramBytes image bytes, e.g. "'x.bin'
+// holds 0 of the 1,048,576 image bytes; the rest stays black" (at the first load; at a later
+// one the rest is left as it was); empty when the image is whole. The count is of image bytes:
+// those from the kind's offset on, in the inflated bytes for a gzip file.
+std::string shortImageNotice(const std::string& path, const VramReadResult& read, bool firstLoad);
+
 // Reads the dump into vramBuffer, closes the file, lays vramSurface over the buffer and copies it
-// whole into the overview. False (with state.failure set) when the file cannot be read or the
-// surface cannot be made.
+// whole into the overview; sets state.loadNotice to the short-image notice (empty for a whole
+// image). False (with state.failure set) when the file cannot be read or the surface cannot be
+// made.
 bool loadVramDump(ViewerState& state, std::FILE* file);

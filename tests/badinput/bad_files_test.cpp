@@ -21,35 +21,60 @@ namespace {
 struct FileCase {
     const char* name;
     std::function<std::vector<Uint8>(const std::vector<Uint8>& demo)> bytes;
+    const char* shortImage;  // the notice after the quoted path; empty for a whole image
 };
 
 const FileCase kFileCases[] = {
-    {"empty", [](const std::vector<Uint8>&) { return std::vector<Uint8>(); }},
-    {"one_byte", [](const std::vector<Uint8>& d) { return cut(d, 1); }},
-    {"two_bytes", [](const std::vector<Uint8>& d) { return cut(d, 2); }},
-    {"three_bytes", [](const std::vector<Uint8>& d) { return cut(d, 3); }},
-    {"four_bytes", [](const std::vector<Uint8>& d) { return cut(d, 4); }},
-    {"four_bytes_of_a_magic", [](const std::vector<Uint8>&) { return bytesOf("ePSX"); }},
-    {"epsxe_magic_alone", [](const std::vector<Uint8>&) { return bytesOf("ePSXe"); }},
-    {"nopsx_magic_alone", [](const std::vector<Uint8>&) { return bytesOf("NO$PS"); }},
+    {"empty", [](const std::vector<Uint8>&) { return std::vector<Uint8>(); },
+     "holds 0 of the 1,048,576 image bytes; the rest stays black"},
+    {"one_byte", [](const std::vector<Uint8>& d) { return cut(d, 1); },
+     "holds 1 of the 1,048,576 image bytes; the rest stays black"},
+    {"two_bytes", [](const std::vector<Uint8>& d) { return cut(d, 2); },
+     "holds 2 of the 1,048,576 image bytes; the rest stays black"},
+    {"three_bytes", [](const std::vector<Uint8>& d) { return cut(d, 3); },
+     "holds 3 of the 1,048,576 image bytes; the rest stays black"},
+    {"four_bytes", [](const std::vector<Uint8>& d) { return cut(d, 4); },
+     "holds 4 of the 1,048,576 image bytes; the rest stays black"},
+    {"four_bytes_of_a_magic", [](const std::vector<Uint8>&) { return bytesOf("ePSX"); },
+     "holds 4 of the 1,048,576 image bytes; the rest stays black"},
+    {"epsxe_magic_alone", [](const std::vector<Uint8>&) { return bytesOf("ePSXe"); },
+     "holds 0 of the 1,048,576 image bytes"
+      " (an ePSXe save state's image starts at byte 2,569,183); the rest stays black"},
+    {"nopsx_magic_alone", [](const std::vector<Uint8>&) { return bytesOf("NO$PS"); },
+     "holds 0 of the 1,048,576 image bytes"
+      " (a no$psx snapshot's image starts at byte 2,658,416); the rest stays black"},
     {"magic_in_other_case_is_raw",
-     [](const std::vector<Uint8>& d) { return join(bytesOf("EPSXE"), cut(d, 100)); }},
+     [](const std::vector<Uint8>& d) { return join(bytesOf("EPSXE"), cut(d, 100)); },
+     "holds 105 of the 1,048,576 image bytes; the rest stays black"},
     {"magic_wrong_in_its_last_byte_is_raw",
-     [](const std::vector<Uint8>& d) { return join(bytesOf("NO$Ps"), cut(d, 100)); }},
+     [](const std::vector<Uint8>& d) { return join(bytesOf("NO$Ps"), cut(d, 100)); },
+     "holds 105 of the 1,048,576 image bytes; the rest stays black"},
     {"epsxe_cut_before_its_image",
-     [](const std::vector<Uint8>& d) { return cut(wrapAsEpsxe(d), kEpsxeOffset); }},
+     [](const std::vector<Uint8>& d) { return cut(wrapAsEpsxe(d), kEpsxeOffset); },
+     "holds 0 of the 1,048,576 image bytes"
+      " (an ePSXe save state's image starts at byte 2,569,183); the rest stays black"},
     {"nopsx_cut_before_its_image",
-     [](const std::vector<Uint8>& d) { return cut(wrapAsNoPsx(d), kNoPsxOffset - 1000); }},
+     [](const std::vector<Uint8>& d) { return cut(wrapAsNoPsx(d), kNoPsxOffset - 1000); },
+     "holds 0 of the 1,048,576 image bytes"
+      " (a no$psx snapshot's image starts at byte 2,658,416); the rest stays black"},
     {"epsxe_cut_inside_its_image",
-     [](const std::vector<Uint8>& d) { return cut(wrapAsEpsxe(d), kEpsxeOffset + 3001); }},
+     [](const std::vector<Uint8>& d) { return cut(wrapAsEpsxe(d), kEpsxeOffset + 3001); },
+     "holds 3,001 of the 1,048,576 image bytes"
+      " (an ePSXe save state's image starts at byte 2,569,183); the rest stays black"},
     {"nopsx_cut_inside_its_image",
-     [](const std::vector<Uint8>& d) { return cut(wrapAsNoPsx(d), kNoPsxOffset + 700000); }},
-    {"raw_cut_inside_a_row", [](const std::vector<Uint8>& d) { return cut(d, 2048 * 100 + 77); }},
-    {"raw_one_byte_short", [](const std::vector<Uint8>& d) { return cut(d, kImageBytes - 1); }},
+     [](const std::vector<Uint8>& d) { return cut(wrapAsNoPsx(d), kNoPsxOffset + 700000); },
+     "holds 700,000 of the 1,048,576 image bytes"
+      " (a no$psx snapshot's image starts at byte 2,658,416); the rest stays black"},
+    {"raw_cut_inside_a_row", [](const std::vector<Uint8>& d) { return cut(d, 2048 * 100 + 77); },
+     "holds 204,877 of the 1,048,576 image bytes; the rest stays black"},
+    {"raw_one_byte_short", [](const std::vector<Uint8>& d) { return cut(d, kImageBytes - 1); },
+     "holds 1,048,575 of the 1,048,576 image bytes; the rest stays black"},
     {"raw_longer_than_the_image",
-     [](const std::vector<Uint8>& d) { return join(d, makeNoiseVram(9)); }},
+     [](const std::vector<Uint8>& d) { return join(d, makeNoiseVram(9)); },
+     ""},
     {"epsxe_longer_than_its_image",
-     [](const std::vector<Uint8>& d) { return join(wrapAsEpsxe(d), bytesOf("trailing")); }},
+     [](const std::vector<Uint8>& d) { return join(wrapAsEpsxe(d), bytesOf("trailing")); },
+     ""},
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
@@ -59,7 +84,7 @@ class FileInput : public BadInput, public ::testing::WithParamInterface<FileCase
 TEST_P(FileInput, IsTakenAndShowsWhatItHolds) {
     const std::vector<Uint8> bytes = GetParam().bytes(demo);
     write(path("dump.bin"), bytes);
-    expectTaken(path("dump.bin"), firstImageFrom(bytes));
+    expectTaken(path("dump.bin"), firstImageFrom(bytes), GetParam().shortImage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileInput, ::testing::ValuesIn(kFileCases),
@@ -96,8 +121,11 @@ TEST_F(BadInput, MissingFileWithoutDefaultWaitsForADrop) {
 
 TEST_F(BadInput, MissingFileFallsBackToTheDefault) {
     write(path("vram.bin"), cut(demo, 4096));
-    expectRunsAfterNotice(runBinary({path("missing.bin")}, dir, kStartLimitMs),
-                          "'" + path("missing.bin") + "' does not exist; opening vram.bin");
+    // The argument's line comes first: it is said before the default file is opened.
+    expectRunsAfterNotices(runBinary({path("missing.bin")}, dir, kStartLimitMs),
+                           {"'" + path("missing.bin") + "' does not exist; opening vram.bin",
+                            "'vram.bin' holds 4,096 of the 1,048,576 image bytes; "
+                            "the rest stays black"});
     int exitCode = -2;
     ASSERT_TRUE(startInProcess(state, {path("missing.bin")}, exitCode)) << state.failure;
     EXPECT_EQ(state.inputPath, "vram.bin");
@@ -116,7 +144,8 @@ TEST_F(BadInput, DanglingSymlinkCountsAsMissing) {
 TEST_F(BadInput, NameThatIsNotUtf8Opens) {
     const std::string file = path("dump-\xFF\xFE.bin");
     write(file, cut(demo, 65536));
-    expectTaken(file, firstImageFrom(cut(demo, 65536)));
+    expectTaken(file, firstImageFrom(cut(demo, 65536)),
+                "holds 65,536 of the 1,048,576 image bytes; the rest stays black");
 }
 
 // Builds nested directories under `base` until a file in them has a path of exactly `total`
@@ -148,7 +177,8 @@ std::string makeDeepFile(const std::string& base, size_t total, const std::vecto
 TEST_F(BadInput, PathOf4000BytesOpens) {
     const std::string file = makeDeepFile(dir, 4000, cut(demo, 8192));
     ASSERT_EQ(file.size(), 4000u);
-    expectTaken(file, firstImageFrom(cut(demo, 8192)));
+    expectTaken(file, firstImageFrom(cut(demo, 8192)),
+                "holds 8,192 of the 1,048,576 image bytes; the rest stays black");
 }
 
 // Past PATH_MAX the system refuses the name (ENAMETOOLONG) before it looks for the file. As an
@@ -161,8 +191,10 @@ TEST_F(BadInput, PathPastPathMaxAsArgumentFallsBackToTheDefault) {
     EXPECT_EQ(found, -1);
     EXPECT_EQ(error, ENAMETOOLONG);
     write(path("vram.bin"), cut(demo, 2048));
-    expectRunsAfterNotice(runBinary({file}, dir, kStartLimitMs),
-                          "'" + file + "' does not exist; opening vram.bin");
+    expectRunsAfterNotices(runBinary({file}, dir, kStartLimitMs),
+                           {"'" + file + "' does not exist; opening vram.bin",
+                            "'vram.bin' holds 2,048 of the 1,048,576 image bytes; "
+                            "the rest stays black"});
     int exitCode = -2;
     ASSERT_TRUE(startInProcess(state, {file}, exitCode)) << state.failure;
     EXPECT_EQ(state.inputPath, "vram.bin");
@@ -194,7 +226,8 @@ TEST_F(BadInput, DroppedMissingFileExitsWithOneLine) {
 TEST_F(BadInput, FifoWithoutWriterReadsNothing) {
     const std::string fifo = path("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    expectTaken(fifo, std::vector<Uint8>(kImageBytes, 0));
+    expectTaken(fifo, std::vector<Uint8>(kImageBytes, 0),
+                "holds 0 of the 1,048,576 image bytes; the rest stays black");
 }
 
 TEST_F(BadInput, FifoWithWriterReadsWhatWasWritten) {
@@ -202,7 +235,8 @@ TEST_F(BadInput, FifoWithWriterReadsWhatWasWritten) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     const std::vector<Uint8> bytes = cut(makeNoiseVram(3), 8192);  // fits the pipe's buffer
 
-    expectTakenThroughFifo(fifo, bytes, firstImageFrom(bytes));
+    expectTakenThroughFifo(fifo, bytes, firstImageFrom(bytes),
+                           "holds 8,192 of the 1,048,576 image bytes; the rest stays black");
 }
 
 // A save state cannot come through a pipe: its image lies behind a seek.
@@ -221,7 +255,8 @@ TEST_F(BadInput, DevZeroGivesABlackImage) {
 }
 
 TEST_F(BadInput, DevNullGivesABlackImage) {
-    expectTaken("/dev/null", std::vector<Uint8>(kImageBytes, 0));
+    expectTaken("/dev/null", std::vector<Uint8>(kImageBytes, 0),
+                "holds 0 of the 1,048,576 image bytes; the rest stays black");
 }
 
 // Root reads any file through its capabilities to override file modes; the viewer then runs
@@ -267,6 +302,7 @@ TEST_F(BadInput, FileReplacedByADirectoryEndsTheRunWithOne) {
 struct ShrinkCase {
     const char* name;
     std::function<std::vector<Uint8>()> bytes;  // what the full demonstration dump becomes
+    const char* held;                           // the reload's notice, up to "; the rest ..."
 };
 
 // The gzip magic, then a method zlib does not know (8 is deflate, the only one).
@@ -276,27 +312,41 @@ std::vector<Uint8> refusedGzipHeader(std::vector<Uint8> bytes) {
 }
 
 const ShrinkCase kShrinkCases[] = {
-    {"to_nothing", [] { return std::vector<Uint8>(); }},
-    {"to_three_bytes", [] { return bytesOf("\x01\x02\x03"); }},
-    {"to_one_row", [] { return cut(makeNoiseVram(5), 2048); }},
-    {"to_half_a_word_past_a_row", [] { return cut(makeNoiseVram(5), 2049); }},
-    {"to_a_magic_alone", [] { return bytesOf("NO$PS"); }},
+    {"to_nothing", [] { return std::vector<Uint8>(); }, "holds 0 of the 1,048,576 image bytes"},
+    {"to_three_bytes", [] { return bytesOf("\x01\x02\x03"); },
+     "holds 3 of the 1,048,576 image bytes"},
+    {"to_one_row", [] { return cut(makeNoiseVram(5), 2048); },
+     "holds 2,048 of the 1,048,576 image bytes"},
+    {"to_half_a_word_past_a_row", [] { return cut(makeNoiseVram(5), 2049); },
+     "holds 2,049 of the 1,048,576 image bytes"},
+    {"to_a_magic_alone", [] { return bytesOf("NO$PS"); },
+     "holds 0 of the 1,048,576 image bytes "
+     "(a no$psx snapshot's image starts at byte 2,658,416)"},
     {"to_a_save_state_cut_inside_its_image",
-     [] { return cut(wrapAsEpsxe(makeNoiseVram(6)), kEpsxeOffset + 4097); }},
+     [] { return cut(wrapAsEpsxe(makeNoiseVram(6)), kEpsxeOffset + 4097); },
+     "holds 4,097 of the 1,048,576 image bytes " "(an ePSXe save state's image starts at byte 2,569,183)"},
     {"to_a_save_state_cut_before_its_image",
-     [] { return cut(wrapAsEpsxe(makeNoiseVram(6)), kEpsxeOffset - 7); }},
+     [] { return cut(wrapAsEpsxe(makeNoiseVram(6)), kEpsxeOffset - 7); },
+     "holds 0 of the 1,048,576 image bytes " "(an ePSXe save state's image starts at byte 2,569,183)"},
     {"to_a_snapshot_cut_inside_its_image",
-     [] { return cut(wrapAsNoPsx(makeNoiseVram(7)), kNoPsxOffset + 6143); }},
+     [] { return cut(wrapAsNoPsx(makeNoiseVram(7)), kNoPsxOffset + 6143); },
+     "holds 6,143 of the 1,048,576 image bytes " "(a no$psx snapshot's image starts at byte 2,658,416)"},
     {"to_a_snapshot_cut_before_its_image",
-     [] { return cut(wrapAsNoPsx(makeNoiseVram(7)), kNoPsxOffset - 2); }},
-    {"to_four_bytes_of_a_magic", [] { return bytesOf("NO$P"); }},
+     [] { return cut(wrapAsNoPsx(makeNoiseVram(7)), kNoPsxOffset - 2); },
+     "holds 0 of the 1,048,576 image bytes " "(a no$psx snapshot's image starts at byte 2,658,416)"},
+    {"to_four_bytes_of_a_magic", [] { return bytesOf("NO$P"); },
+     "holds 4 of the 1,048,576 image bytes"},
     // Files that begin with the gzip magic but are raw dumps: zlib refuses the header, or the
     // file ends inside it.
     {"to_a_refused_gzip_header_and_some_rows",
-     [] { return refusedGzipHeader(cut(makeNoiseVram(8), 2048 * 3 + 10)); }},
-    {"to_a_refused_gzip_header_alone", [] { return refusedGzipHeader(cut(makeNoiseVram(8), 10)); }},
-    {"to_the_gzip_magic_alone", [] { return bytesOf("\x1F\x8B"); }},
-    {"to_a_gzip_header_cut_short", [] { return cut(gzipBytes(makeNoiseVram(9)), 9); }},
+     [] { return refusedGzipHeader(cut(makeNoiseVram(8), 2048 * 3 + 10)); },
+     "holds 6,154 of the 1,048,576 image bytes"},
+    {"to_a_refused_gzip_header_alone", [] { return refusedGzipHeader(cut(makeNoiseVram(8), 10)); },
+     "holds 10 of the 1,048,576 image bytes"},
+    {"to_the_gzip_magic_alone", [] { return bytesOf("\x1F\x8B"); },
+     "holds 2 of the 1,048,576 image bytes"},
+    {"to_a_gzip_header_cut_short", [] { return cut(gzipBytes(makeNoiseVram(9)), 9); },
+     "holds 9 of the 1,048,576 image bytes"},
 };
 
 void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.name; }
@@ -308,9 +358,16 @@ TEST_P(ShrinkingFile, ReplacesOnlyTheBeginning) {
     write(file, demo);
     int exitCode = -2;
     ASSERT_TRUE(startInProcess(state, {file}, exitCode)) << state.failure;
+    EXPECT_EQ(state.loadNotice, "");
     const std::vector<Uint8> smaller = GetParam().bytes();
     write(file, smaller);
-    EXPECT_EQ(reloadThenQuit(state), 0) << state.failure;
+    StderrCapture capture = beginStderrCapture(dir);
+    const int code = reloadThenQuit(state);
+    const std::string err = endStderrCapture(capture);
+    EXPECT_EQ(code, 0) << state.failure;
+    // The reload says what it took; the rest is the image shown before.
+    EXPECT_EQ(err,
+              "vramview: '" + file + "' " + GetParam().held + "; the rest is left as it was\n");
     expectLoaded(state, imageFrom(smaller, demo));
 }
 

@@ -174,15 +174,21 @@ void expectRunsSilently(const ProcessResult& r) {
     EXPECT_EQ(r.err, "");
 }
 
-// Taken and running, after one line about an argument it does not use.
+// Taken and running, after one line about an argument it does not use or a short image.
 void expectRunsAfterNotice(const ProcessResult& r, const std::string& line) {
+    expectRunsAfterNotices(r, {line});
+}
+
+void expectRunsAfterNotices(const ProcessResult& r, const std::vector<std::string>& lines) {
     EXPECT_FALSE(r.timedOut) << "neither ended nor reached its event loop in " << kStartLimitMs
                              << " ms, stderr: " << r.err;
     EXPECT_TRUE(r.upInItsWait || r.timedOut)
         << "ended on its own: exit " << r.exitCode << ", stderr: " << r.err;
     EXPECT_EQ(r.signal, SIGTERM) << "not ended by the SIGTERM";
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "vramview: " + line + "\n");
+    std::string expected;
+    for (const std::string& line : lines) expected += "vramview: " + line + "\n";
+    EXPECT_EQ(r.err, expected);
 }
 
 void expectFailsWith(const ProcessResult& r, const std::string& line) {

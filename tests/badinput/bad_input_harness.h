@@ -75,8 +75,10 @@ bool sleepsInItsWait(pid_t pid);
 
 // Reached its event loop, ended by the SIGTERM, nothing on standard output or error.
 void expectRunsSilently(const ProcessResult& r);
-// Taken and running, after one line about an argument it does not use.
+// Taken and running, after one line about an argument it does not use or a short image (or
+// after these lines, in this order).
 void expectRunsAfterNotice(const ProcessResult& r, const std::string& line);
+void expectRunsAfterNotices(const ProcessResult& r, const std::vector<std::string>& lines);
 // Ended on its own with exit code 1 and the one line "vramview: <line>" on standard error.
 void expectFailsWith(const ProcessResult& r, const std::string& line);
 
@@ -147,23 +149,29 @@ protected:
     }
 
     // The file is given to the binary as its one argument; then, when the viewer takes it, the
-    // same argument is loaded in-process and the image compared.
-    void expectTaken(const std::string& argument, const std::vector<Uint8>& image) {
-        expectRunsSilently(runBinary({argument}, dir, kStartLimitMs));
+    // same argument is loaded in-process and the image compared. `shortImage` is what the
+    // notice of a short image says after the quoted path ("holds 0 of ..."); empty when the
+    // image is whole and the viewer must say nothing.
+    void expectTaken(const std::string& argument, const std::vector<Uint8>& image,
+                     const std::string& shortImage = "") {
+        expectRunsWith(runBinary({argument}, dir, kStartLimitMs), argument, shortImage);
         int exitCode = -2;
         ASSERT_TRUE(startInProcess(state, {argument}, exitCode)) << state.failure;
         EXPECT_EQ(exitCode, 0);
         EXPECT_EQ(state.inputPath, argument);
+        EXPECT_EQ(state.loadNotice, noticeFor(argument, shortImage));
         expectLoaded(state, image);
     }
     // `file` comes through the FIFO, written and closed once the reader has it open: the binary
-    // runs silently on it, and in-process it loads `image` (what the first load of it shows).
+    // runs on it (saying `shortImage` as above), and in-process it loads `image` (what the first
+    // load of it shows).
     void expectTakenThroughFifo(const std::string& fifo, const std::vector<Uint8>& file,
-                                const std::vector<Uint8>& image) {
+                                const std::vector<Uint8>& image, const std::string& shortImage) {
         FifoWriter writer = fillFifo(fifo, file);
         ASSERT_GE(writer.fd, 0);
-        expectRunsSilently(runBinary({fifo}, dir, kStartLimitMs,
-                                     [&](pid_t pid) { closeOnceOpened(writer, pid, fifo); }));
+        expectRunsWith(runBinary({fifo}, dir, kStartLimitMs,
+                                 [&](pid_t pid) { closeOnceOpened(writer, pid, fifo); }),
+                       fifo, shortImage);
         writer = fillFifo(fifo, file);
         ASSERT_GE(writer.fd, 0);
         std::thread closer([&] { closeOnceOpened(writer, getpid(), fifo); });
@@ -171,7 +179,16 @@ protected:
         const bool started = startInProcess(state, {fifo}, exitCode);
         closer.join();
         ASSERT_TRUE(started) << state.failure;
+        EXPECT_EQ(state.loadNotice, noticeFor(fifo, shortImage));
         expectLoaded(state, image);
+    }
+    static std::string noticeFor(const std::string& path, const std::string& shortImage) {
+        return shortImage.empty() ? "" : "'" + path + "' " + shortImage;
+    }
+    static void expectRunsWith(const ProcessResult& r, const std::string& path,
+                               const std::string& shortImage) {
+        if (shortImage.empty()) expectRunsSilently(r);
+        else expectRunsAfterNotice(r, noticeFor(path, shortImage));
     }
     void expectRefused(const std::string& argument, const std::string& line) {
         expectFailsWith(runBinary({argument}, dir, kStartLimitMs), line);

@@ -81,7 +81,8 @@ TEST_P(NoDisplay, ExitsWithOneLine) {
     write(path("dump.bin"), demo);
     EnvironmentOverride environment;
     const DisplayValue value = GetParam().display;
-    const std::string display = value == DisplayValue::WithoutAServer ? displayWithoutAServer() : "";
+    const std::string display =
+        value == DisplayValue::WithoutAServer ? displayWithoutAServer() : std::string();
     environment.set("DISPLAY", value == DisplayValue::Unset ? nullptr : display.c_str());
     environment.set("WAYLAND_DISPLAY", nullptr);
     environment.set("WAYLAND_SOCKET", nullptr);
@@ -188,7 +189,8 @@ TEST_P(InfoOption, PrintsAndExitsWithZeroBeforeSdlStarts) {
 
 TEST_P(InfoOption, AFileOfThatNameIsOpened) {
     write(path(GetParam().option), cut(demo, 8192));
-    expectTaken(GetParam().option, firstImageFrom(cut(demo, 8192)));
+    expectTaken(GetParam().option, firstImageFrom(cut(demo, 8192)),
+                "holds 8,192 of the 1,048,576 image bytes; the rest stays black");
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, InfoOption, ::testing::ValuesIn(kInfoOptionCases),

@@ -25,6 +25,7 @@ struct GzipCase {
     // take the file as gzip, so that it is read raw).
     std::function<std::vector<Uint8>(const std::vector<Uint8>& demo)> file;
     std::function<std::vector<Uint8>(const std::vector<Uint8>& demo)> uncompressed;
+    const char* shortImage;  // the notice after the quoted path; empty for a whole image
 };
 
 std::vector<Uint8> gzipped(const std::vector<Uint8>& bytes) { return gzipBytes(bytes); }
@@ -43,31 +44,42 @@ constexpr Uint64 kBombZeros = 8ULL << 30;
 
 const GzipCase kGzipCases[] = {
     {"raw_dump", [](const std::vector<Uint8>& d) { return gzipped(d); },
-     [](const std::vector<Uint8>& d) { return d; }},
+     [](const std::vector<Uint8>& d) { return d; },
+     ""},
     {"epsxe_save_state",
      [](const std::vector<Uint8>&) { return gzipped(wrapAsEpsxe(makeNoiseVram(21))); },
-     [](const std::vector<Uint8>&) { return wrapAsEpsxe(makeNoiseVram(21)); }},
+     [](const std::vector<Uint8>&) { return wrapAsEpsxe(makeNoiseVram(21)); },
+     ""},
     {"nopsx_snapshot",
      [](const std::vector<Uint8>&) { return gzipped(wrapAsNoPsx(makeNoiseVram(22))); },
-     [](const std::vector<Uint8>&) { return wrapAsNoPsx(makeNoiseVram(22)); }},
+     [](const std::vector<Uint8>&) { return wrapAsNoPsx(makeNoiseVram(22)); },
+     ""},
     {"with_a_file_name_in_its_header",
      [](const std::vector<Uint8>& d) { return gzipBytes(d, "SLUS_123.45.000"); },
-     [](const std::vector<Uint8>& d) { return d; }},
+     [](const std::vector<Uint8>& d) { return d; },
+     ""},
     {"short_raw_dump", [](const std::vector<Uint8>& d) { return gzipped(cut(d, 2048 * 3 + 5)); },
-     [](const std::vector<Uint8>& d) { return cut(d, 2048 * 3 + 5); }},
+     [](const std::vector<Uint8>& d) { return cut(d, 2048 * 3 + 5); },
+     "inflates to 6,149 of the 1,048,576 image bytes; the rest stays black"},
     {"epsxe_cut_inside_its_image",
      [](const std::vector<Uint8>& d) { return gzipped(cut(wrapAsEpsxe(d), kEpsxeOffset + 5001)); },
-     [](const std::vector<Uint8>& d) { return cut(wrapAsEpsxe(d), kEpsxeOffset + 5001); }},
+     [](const std::vector<Uint8>& d) { return cut(wrapAsEpsxe(d), kEpsxeOffset + 5001); },
+     "inflates to 5,001 of the 1,048,576 image bytes"
+      " (an ePSXe save state's image starts at byte 2,569,183); the rest stays black"},
     {"magic_alone", [](const std::vector<Uint8>&) { return gzipped(bytesOf("NO$PS")); },
-     [](const std::vector<Uint8>&) { return bytesOf("NO$PS"); }},
+     [](const std::vector<Uint8>&) { return bytesOf("NO$PS"); },
+     "inflates to 0 of the 1,048,576 image bytes"
+      " (a no$psx snapshot's image starts at byte 2,658,416); the rest stays black"},
     {"empty_member", [](const std::vector<Uint8>&) { return gzipped({}); },
-     [](const std::vector<Uint8>&) { return std::vector<Uint8>(); }},
+     [](const std::vector<Uint8>&) { return std::vector<Uint8>(); },
+     "inflates to 0 of the 1,048,576 image bytes; the rest stays black"},
     {"two_members_joined",
      [](const std::vector<Uint8>& d) {
          return join(gzipped(cut(d, 300000)),
                      gzipped(std::vector<Uint8>(d.begin() + 300000, d.end())));
      },
-     [](const std::vector<Uint8>& d) { return d; }},
+     [](const std::vector<Uint8>& d) { return d; },
+     ""},
     // The reader takes the file in 64 KiB reads after its first five bytes, so a first member of
     // 65,540 bytes leaves the next one's magic split between two reads.
     {"second_member_magic_split_between_reads",
@@ -75,31 +87,39 @@ const GzipCase kGzipCases[] = {
          const std::vector<Uint8> first = gzipBytes(cut(makeNoiseVram(24), 65517), nullptr, 0);
          return first.size() == 65540 ? join(first, gzipped(cut(d, 5000))) : std::vector<Uint8>();
      },
-     [](const std::vector<Uint8>& d) { return join(cut(makeNoiseVram(24), 65517), cut(d, 5000)); }},
+     [](const std::vector<Uint8>& d) { return join(cut(makeNoiseVram(24), 65517), cut(d, 5000)); },
+     "inflates to 70,517 of the 1,048,576 image bytes; the rest stays black"},
     {"trailing_bytes_after_the_member",
      [](const std::vector<Uint8>& d) { return join(gzipped(cut(d, 70000)), bytesOf("junk")); },
-     [](const std::vector<Uint8>& d) { return cut(d, 70000); }},
+     [](const std::vector<Uint8>& d) { return cut(d, 70000); },
+     "inflates to 70,000 of the 1,048,576 image bytes; the rest stays black"},
     {"bomb_of_8_gib_of_zeros",
      [](const std::vector<Uint8>&) { return gzipZeroBomb({}, kBombZeros); },
-     [](const std::vector<Uint8>&) { return std::vector<Uint8>(kImageBytes, 0); }},
+     [](const std::vector<Uint8>&) { return std::vector<Uint8>(kImageBytes, 0); },
+     ""},
     // The image comes before the zeros: a bound short of the image's end would show it cut.
     {"nopsx_snapshot_then_8_gib_of_zeros",
      [](const std::vector<Uint8>&) {
          return gzipZeroBomb(wrapAsNoPsx(makeNoiseVram(23)), kBombZeros);
      },
-     [](const std::vector<Uint8>&) { return wrapAsNoPsx(makeNoiseVram(23)); }},
+     [](const std::vector<Uint8>&) { return wrapAsNoPsx(makeNoiseVram(23)); },
+     ""},
     // Raw dumps that begin with the magic but carry no header zlib takes.
     {"raw_with_the_magic_and_another_method",
      [](const std::vector<Uint8>& d) { return withMagicAndMethod(d, 7); },
-     [](const std::vector<Uint8>& d) { return withMagicAndMethod(d, 7); }},
+     [](const std::vector<Uint8>& d) { return withMagicAndMethod(d, 7); },
+     ""},
     {"raw_with_the_magic_and_reserved_flags",
      [](const std::vector<Uint8>& d) { return withByte(cut(gzipped(d), 70000), 3, 0xE0); },
-     [](const std::vector<Uint8>& d) { return withByte(cut(gzipped(d), 70000), 3, 0xE0); }},
+     [](const std::vector<Uint8>& d) { return withByte(cut(gzipped(d), 70000), 3, 0xE0); },
+     "holds 70,000 of the 1,048,576 image bytes; the rest stays black"},
     {"raw_of_the_magic_alone", [](const std::vector<Uint8>&) { return bytesOf("\x1F\x8B"); },
-     [](const std::vector<Uint8>&) { return bytesOf("\x1F\x8B"); }},
+     [](const std::vector<Uint8>&) { return bytesOf("\x1F\x8B"); },
+     "holds 2 of the 1,048,576 image bytes; the rest stays black"},
     {"raw_ending_inside_a_gzip_header",
      [](const std::vector<Uint8>& d) { return cut(gzipped(d), 9); },
-     [](const std::vector<Uint8>& d) { return cut(gzipped(d), 9); }},
+     [](const std::vector<Uint8>& d) { return cut(gzipped(d), 9); },
+     "holds 9 of the 1,048,576 image bytes; the rest stays black"},
 };
 
 void PrintTo(const GzipCase& c, std::ostream* os) { *os << c.name; }
@@ -109,7 +129,8 @@ class GzipInput : public BadInput, public ::testing::WithParamInterface<GzipCase
 TEST_P(GzipInput, ShowsTheSameImageAsTheFileUncompressed) {
     const std::vector<Uint8> file = GetParam().file(demo);
     write(path("state.000"), file);
-    expectTaken(path("state.000"), firstImageFrom(GetParam().uncompressed(demo)));
+    expectTaken(path("state.000"), firstImageFrom(GetParam().uncompressed(demo)),
+                GetParam().shortImage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gzip, GzipInput, ::testing::ValuesIn(kGzipCases),
@@ -182,15 +203,20 @@ TEST_F(BadInput, GzipThroughAFifoIsReadWhole) {
     const struct {
         const char* name;
         std::vector<Uint8> file, uncompressed;
+        const char* shortImage;
     } cases[] = {
-        {"ePSXe save state", gzipped(wrapAsEpsxe(cut(demo, 16384))), wrapAsEpsxe(cut(demo, 16384))},
-        {"raw dump behind the magic", magicRaw, magicRaw},
+        // The state's tail of 4,096 bytes follows the image's 16,384 and is taken with them.
+        {"ePSXe save state", gzipped(wrapAsEpsxe(cut(demo, 16384))), wrapAsEpsxe(cut(demo, 16384)),
+         "inflates to 20,480 of the 1,048,576 image bytes"
+          " (an ePSXe save state's image starts at byte 2,569,183); the rest stays black"},
+        {"raw dump behind the magic", magicRaw, magicRaw,
+         "holds 30,000 of the 1,048,576 image bytes; the rest stays black"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_LT(c.file.size(), 65536u) << "must fit the pipe's buffer";
         ASSERT_NO_FATAL_FAILURE(
-            expectTakenThroughFifo(fifo, c.file, firstImageFrom(c.uncompressed)));
+            expectTakenThroughFifo(fifo, c.file, firstImageFrom(c.uncompressed), c.shortImage));
         teardownViewer(state);
         state = ViewerState();
     }

@@ -266,7 +266,8 @@ def run_steps(viewer, vram, state, steps, after_each=None):
 
 
 def check_clean_exit(viewer, code=0, notice=None):
-    """notice: the line about an unused argument that the viewer writes before it goes on."""
+    """notice: the line the viewer writes before it goes on (an unused argument, a short
+    image)."""
     got = viewer.wait_exit()
     check(got == code, "exit status %d, expected %d; stderr: %r" % (got, code, viewer.stderr()))
     check(viewer.stdout() == "", "stdout not empty: %r" % viewer.stdout())
@@ -788,7 +789,9 @@ def reload_after_rewrite(ctx):
     row0 = noise(11)[:ref.ROW_BYTES]
     reload_with(row0, row0 + c[ref.ROW_BYTES:])
     ctx.server.tap("Escape")
-    check_clean_exit(viewer)
+    # The short file's reload is the one that says something.
+    check_clean_exit(viewer, notice="'%s' holds 2,048 of the 1,048,576 image bytes; "
+                     "the rest is left as it was" % path)
 
 
 @test

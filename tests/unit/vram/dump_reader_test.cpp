@@ -2,6 +2,7 @@
 // too short, too long or unreadable leaves in the buffer.
 #include "vram/dump_reader.h"
 
+#include "gzip_fixtures.h"
 #include "synthetic_vram.h"
 #include "surface_fixtures.h"
 
@@ -312,6 +313,63 @@ TEST(DumpReader, LoadLaysTheSurfaceOverTheBufferAndShowsItOnTheOverview) {
     const std::vector<Uint32> shown = pixelsOf32(overview.get());
     const std::vector<Uint32> expected = overviewImageOf(image);
     EXPECT_TRUE(shown == expected) << firstDifference(shown, expected, 1024);
+}
+
+// The notice for a short image counts the image bytes the file really holds: those from its
+// kind's offset on, and for a gzip file those of what it inflates to.
+TEST(DumpReader, ShortImageNoticeCountsTheImageBytesTheFileHolds) {
+    const std::vector<Uint8> image = makeNoiseVram(12);
+    const std::vector<Uint8> epsxe = saveStateWith("ePSXe", kEpsxeImageAt, image);
+    const std::vector<Uint8> nopsx = saveStateWith("NO$PS", kNoPsxImageAt, image);
+    auto first = [](const std::vector<Uint8>& bytes, size_t n) {
+        return std::vector<Uint8>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    struct Case {
+        const char* name;
+        std::vector<Uint8> file;
+        bool firstLoad;
+        const char* notice;  // after "'x.bin' "; empty for none
+    };
+    const Case cases[] = {
+        {"empty file", {}, true, "holds 0 of the 1,048,576 image bytes; the rest stays black"},
+        {"empty file at a reload", {}, false,
+         "holds 0 of the 1,048,576 image bytes; the rest is left as it was"},
+        {"three bytes", first(image, 3), true,
+         "holds 3 of the 1,048,576 image bytes; the rest stays black"},
+        {"raw, one byte short", first(image, kVramBytes - 1), false,
+         "holds 1,048,575 of the 1,048,576 image bytes; the rest is left as it was"},
+        {"raw, whole", image, true, ""},
+        {"raw, longer than the image", saveStateWith("RAW!!", 100, image), false, ""},
+        {"ePSXe cut 3,001 bytes into its image", first(epsxe, kEpsxeImageAt + 3001), true,
+         "holds 3,001 of the 1,048,576 image bytes (an ePSXe save state's image starts at byte "
+         "2,569,183); the rest stays black"},
+        {"ePSXe ending before its image", first(epsxe, 4096), false,
+         "holds 0 of the 1,048,576 image bytes (an ePSXe save state's image starts at byte "
+         "2,569,183); the rest is left as it was"},
+        {"no$psx cut 700,000 bytes into its image", first(nopsx, kNoPsxImageAt + 700000), true,
+         "holds 700,000 of the 1,048,576 image bytes (a no$psx snapshot's image starts at byte "
+         "2,658,416); the rest stays black"},
+        {"no$psx, whole", nopsx, true, ""},
+        {"gzip of 2,048 raw bytes", gzipBytes(first(image, 2048)), true,
+         "inflates to 2,048 of the 1,048,576 image bytes; the rest stays black"},
+        {"gzip of an ePSXe cut 10 bytes into its image",
+         gzipBytes(first(epsxe, kEpsxeImageAt + 10)), false,
+         "inflates to 10 of the 1,048,576 image bytes (an ePSXe save state's image starts at "
+         "byte 2,569,183); the rest is left as it was"},
+        {"gzip of a whole ePSXe", gzipBytes(epsxe), true, ""},
+        // zlib refuses the header: read as a raw dump of its 8 bytes, nothing inflated.
+        {"gzip magic and a bad header", {0x1F, 0x8B, 0x07, 0, 0, 0, 0, 0}, true,
+         "holds 8 of the 1,048,576 image bytes; the rest stays black"},
+    };
+    std::vector<Uint8> buffer(kVramBytes + kGuardBytes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadOutcome read = readFileInto(c.file, buffer);
+        ASSERT_TRUE(read.opened);
+        ASSERT_EQ(read.result.error, 0);
+        const std::string expected = *c.notice ? "'x.bin' " + std::string(c.notice) : "";
+        EXPECT_EQ(shortImageNotice("x.bin", read.result, c.firstLoad), expected);
+    }
 }
 
 }  // namespace
