@@ -6,6 +6,7 @@
 #include "core/mouse_input.h"
 #include "core/platform.h"
 #include "core/window_placement.h"
+#include "present/drop_hint.h"
 #include "present/mode_view.h"
 #include "present/overlay.h"
 #include "present/palette.h"
@@ -24,9 +25,26 @@ static std::string sdlReason(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
 }
 
-// The overview alone waits for a file to be dropped on it.
+// Shows the drop wait's hint. A surface SDL has invalidated (the window changed size behind the
+// viewer's back) is fetched again and the hint drawn into it once more; false (state.failure
+// set) when the window has no surface any more.
+static bool presentDropHint(ViewerState& state) {
+    if (SDL_UpdateWindowSurface(state.overviewWindow) == 0) return true;
+    state.overviewSurface = SDL_GetWindowSurface(state.overviewWindow);
+    if (!state.overviewSurface) {
+        return failRun(state, sdlReason("cannot get the overview's surface"));
+    }
+    drawDropHint(state.overviewSurface);
+    SDL_UpdateWindowSurface(state.overviewWindow);
+    return true;
+}
+
+// The overview alone waits for a file to be dropped on it, showing what it waits for; the load
+// after the drop paints the whole image over the hint.
 static bool waitForDroppedFile(ViewerState& state) {
     SDL_SetWindowTitle(state.overviewWindow, kDropWaitTitle);
+    drawDropHint(state.overviewSurface);
+    if (!presentDropHint(state)) return false;
     for (;;) {
         SDL_Event event;
         if (!waitForEvent(state.overviewWindow, event)) {
@@ -48,7 +66,7 @@ static bool waitForDroppedFile(ViewerState& state) {
                 break;
             default: break;
         }
-        SDL_UpdateWindowSurface(state.overviewWindow);
+        if (!presentDropHint(state)) return false;
     }
 }
 

@@ -9,6 +9,7 @@ reference.py decodes from the fixture.
 """
 
 import argparse
+import array
 import os
 import random
 import re
@@ -366,6 +367,32 @@ def input_choice_without_a_usable_argument(ctx):
             raise Failure("%s: %s" % (label, e))
 
 
+def check_drop_hint(server, viewer):
+    """The waiting overview shows its hint on black: ink in the middle band only, a few
+    thousand pixels of it (the viewer's own drawing is checked pixel for pixel in-process)."""
+    on_screen = server.on_screen
+    fmt = server.pixel_format(server.root if on_screen else viewer.overview)
+    size = fmt[0] // 8  # 4 or 2
+    last = ["nothing"]
+
+    def probe():
+        w, h, data = server.screenshot(viewer.overview, fmt, on_screen)
+        inked = [i for i, v in enumerate(array.array("I" if size == 4 else "H", data)) if v]
+        if not inked:
+            last[0] = "all black"
+            return False, None
+        rows = sorted({i // w for i in inked})
+        columns = sorted({i % w for i in inked})
+        last[0] = "%d pixels of ink, rows %s, columns %s" % (
+            len(inked), rows[:1] + rows[-1:], columns[:1] + columns[-1:])
+        return (2000 < len(inked) < 60000 and rows[0] > 150 and rows[-1] < h - 150 and
+                columns[0] > 100 and columns[-1] < w - 100), None
+    try:
+        wait_until("the drop wait's hint", probe)
+    except Failure:
+        raise Failure("the waiting overview shows no hint: %s" % last[0])
+
+
 def start_by_a_drop(ctx, vram):
     """A viewer started with no input, and the file holding vram dropped on its overview; the
     Mode viewer's placement and both windows then checked. Returns the viewer and the path."""
@@ -373,6 +400,7 @@ def start_by_a_drop(ctx, vram):
     viewer = ctx.start([], ctx.subdir("empty"))
     viewer.wait_windows(1)
     viewer.wait_title(viewer.overview, "Drag and drop input file")
+    check_drop_hint(ctx.server, viewer)
     ctx.server.focus(viewer.overview)
     ctx.server.tap("a")  # any key but Escape leaves it waiting
     check(ctx.server.drop_file(viewer.overview, path), "the viewer did not take the URI list")

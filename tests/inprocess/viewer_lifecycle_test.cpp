@@ -2,16 +2,22 @@
 // window geometry, the first load, the event loop's dispatch, reloads, exit codes and teardown.
 #include "viewer_harness.h"
 
+#include "present/drop_hint.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const SDL_Rect kInitialSelection = {384, 192, 256, 128};
+
+using SurfaceOwner = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
 // --- Which input the viewer takes ------------------------------------------------------------
 
@@ -114,6 +120,61 @@ TEST_F(ViewerTest, DropWaitGoesOnThroughOtherEventsUntilAFileIsDropped) {
     expectSameImage(readWindow(s.overviewWindow),
                     referenceOverview(data, kInitialSelection, 0, 0, 0), "overview");
     teardownViewer(s);
+}
+
+// What the overview presents while it waits: the hint, drawn over black, every time SDL is
+// asked to show the window; after the drop, the first pass shows the image. The offscreen
+// driver writes every presented frame to a BMP file in the working directory when asked to.
+TEST_F(ViewerTest, DropWaitShowsTheHintUntilTheDrop) {
+    const std::vector<Uint8> data = makeNoiseVram(12);
+    writeDump(pathOf("dropped.bin"), data);
+    ASSERT_EQ(setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1), 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    pushEvent(dropEvent(SDL_DROPTEXT, "text"));
+    pushEvent(keyEvent(SDL_KEYDOWN, SDLK_a, KMOD_NONE));
+    pushEvent(dropEvent(SDL_DROPFILE, pathOf("dropped.bin").c_str()));
+    ViewerState& s = freshViewer();
+    int code = 99;
+    const bool started = startWithArgs(s, {}, code);
+    EXPECT_EQ(passWith(s, windowEvent(1, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
+    unsetenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
+    ASSERT_TRUE(started) << s.failure;
+
+    // The overview's frames in the order shown: SDL numbers them across the process.
+    std::vector<std::string> frames;
+    DIR* dir = opendir(".");
+    ASSERT_NE(dir, nullptr);
+    while (dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, "SDL_window1-", 12) == 0) frames.push_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(frames.begin(), frames.end());
+    // Shown once as the wait begins and after each of the two events before the drop; then the
+    // first pass of the event loop.
+    ASSERT_EQ(frames.size(), 4u);
+
+    SDL_Surface* overview = SDL_GetWindowSurface(s.overviewWindow);
+    ASSERT_NE(overview, nullptr);
+    SurfaceOwner hint(SDL_CreateRGBSurfaceWithFormat(0, overview->w, overview->h, 0,
+                                                     overview->format->format),
+                      &SDL_FreeSurface);
+    ASSERT_NE(hint.get(), nullptr);
+    drawDropHint(hint.get());
+    const Image expectedHint = readSurface(hint.get());
+    size_t ink = 0;
+    for (Uint32 pixel : expectedHint.pixels) ink += pixel != 0;
+    EXPECT_GT(ink, 2000u) << "the hint has next to no ink";
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SurfaceOwner frame(SDL_LoadBMP(frames[i].c_str()), &SDL_FreeSurface);
+        ASSERT_NE(frame.get(), nullptr) << frames[i] << ": " << SDL_GetError();
+        if (i < 3) {
+            expectSameImage(readSurface(frame.get()), expectedHint, frames[i] + ", in the wait");
+        } else {
+            expectSameImage(readSurface(frame.get()),
+                            referenceOverview(data, kInitialSelection, 0, 0, 0),
+                            frames[i] + ", after the drop");
+        }
+    }
 }
 
 TEST_F(ViewerTest, DropWaitCancelledByEscapeOrCloseLeavesOnlyTheOverview) {

@@ -189,8 +189,11 @@ Image blankImage(int w, int h) {
 }
 
 Image readWindow(SDL_Window* window) {
+    return readSurface(window ? SDL_GetWindowSurface(window) : nullptr);
+}
+
+Image readSurface(const SDL_Surface* surface) {
     Image image;
-    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
     if (!surface) return image;
     image = blankImage(surface->w, surface->h);
     const int bytesPerPixel = surface->format->BytesPerPixel;

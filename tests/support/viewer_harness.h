@@ -102,6 +102,8 @@ Image referenceModeView(const std::vector<Uint8>& vram, ViewMode view, bool useC
 
 // What a window shows: its current surface read as 0xRRGGBB, through its own format and pitch.
 Image readWindow(SDL_Window* window);
+// Any surface read so (an empty image for none).
+Image readSurface(const SDL_Surface* surface);
 
 // Fails with the size, the number of differing pixels and the first few of them.
 void expectSameImage(const Image& actual, const Image& expected, const std::string& what);

@@ -252,7 +252,18 @@ if overview=$(find_window "VRAM overview") && mode=$(find_window "Mode viewer");
 fi
 wait_exit
 check "Linux viewer exits with 0 (reference run)" "$exit_status" 0
-for ref in ref_overview ref_mode15 ref_mode8 ref_mode24; do
+# The drop wait's hint, as the Linux build draws it; it must not be a black window.
+start_in "$work/empty" "$work/linux-hint.log" env SDL_VIDEODRIVER=x11 "$linux_viewer"
+ref_hint=
+if overview=$(find_window "Drag and drop input file"); then
+    ref_hint=$(settled_digest "$overview")
+    press "$overview" Escape
+fi
+wait_exit
+black=$(python3 -c 'import hashlib; print("1024x512", hashlib.sha256(bytes(3 << 19)).hexdigest())')
+check "the Linux drop wait shows its hint, not a black window" \
+    "$([ -n "$ref_hint" ] && [ "$ref_hint" != "$black" ] && echo hint)" hint
+for ref in ref_overview ref_mode15 ref_mode8 ref_mode24 ref_hint; do
     [ -n "${!ref}" ] || { echo "smoke: the Linux reference run showed no $ref" >&2; exit 1; }
 done
 
@@ -362,6 +373,8 @@ start_in "$work/empty" "$work/empty.log" wine "$exe" missing.bin
 if overview=$(find_window "Drag and drop input file"); then
     check "no Mode viewer while waiting for a drop" \
         "$(xdotool search --onlyvisible --name '^Mode viewer$' 2>/dev/null)" ""
+    check "the waiting overview shows the hint as on Linux" \
+        "$(wait_digest "$overview" "$ref_hint")" "$ref_hint"
     press "$overview" Escape
 else
     check "the overview waits titled 'Drag and drop input file'" no yes
