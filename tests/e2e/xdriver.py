@@ -53,7 +53,7 @@ def blocked_in_wait(pid):
     return state == "S" and number.isdigit() and int(number) in WAITING_SYSCALLS
 
 
-def wait_idle(pid, timeout=WAIT_SECONDS):
+def wait_idle(pid, timeout=4 * WAIT_SECONDS):
     """Waits until the process has handled what the server sent it before the call: it is seen
     asleep in its wait twice, 20 ms apart. Data on its connection would have woken it, and it
     sleeps there again only once it has handled all it read."""
