@@ -1,7 +1,8 @@
-// Palette indices out of VRAM and into XRGB or RGB565 pixels: the 4 and 8 BPP views' one-pass
-// unpack (portable, SSSE3 for the nibbles into XRGB, AVX-512 VBMI for the bytes), the decoding
-// of the indices alone, and the lookup of indices already unpacked.
+// Palette indices out of VRAM and into pixels of every window format: the 4 and 8 BPP views'
+// one-pass unpack (portable, SSSE3 for the nibbles into XRGB, AVX-512 VBMI for the bytes), the
+// decoding of the indices alone, and the lookup of indices already unpacked.
 #include "pixels/loop_forms.h"
+#include "pixels/window_formats.h"
 
 #include <cstring>
 
@@ -29,109 +30,103 @@ void decodeIndexed8(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels,
     }
 }
 
-static void lookUpIndexRow(const Uint8* __restrict in, Uint32* __restrict out, int width,
-                           const Uint32* __restrict table) {
-    for (int i = 0; i < width; ++i) out[i] = table[in[i]];
+template <typename Format>
+static void fillIndexTable(const SDL_Palette* palette, Uint32* table) {
+    std::memset(table, 0, 256 * sizeof(Uint32));
+    const int colors = palette->ncolors < 256 ? palette->ncolors : 256;
+    for (int i = 0; i < colors; ++i) {
+        const SDL_Color& c = palette->colors[i];
+        table[i] = Format::pack(c.r, c.g, c.b);
+    }
 }
 
-void lookUpIndexRows(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
-                     int width, int rows, const Uint32* table) {
+template <typename Format>
+static void lookUpIndexRow(const Uint8* __restrict in, typename Format::Pixel* __restrict out,
+                           int width, const Uint32* __restrict table) {
+    for (int i = 0; i < width; ++i) out[i] = static_cast<typename Format::Pixel>(table[in[i]]);
+}
+
+template <typename Format>
+static void lookUpIndexRows(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
+                            int width, int rows, const Uint32* table) {
     for (int row = 0; row < rows; ++row) {
-        lookUpIndexRow(source + row * sourcePitch,
-                       reinterpret_cast<Uint32*>(target + row * targetPitch), width, table);
+        lookUpIndexRow<Format>(
+            source + row * sourcePitch,
+            reinterpret_cast<typename Format::Pixel*>(target + row * targetPitch), width, table);
     }
-}
-
-static void lookUpIndexRowTo565(const Uint8* __restrict in, Uint16* __restrict out, int width,
-                                const Uint16* __restrict table) {
-    for (int i = 0; i < width; ++i) out[i] = table[in[i]];
-}
-
-void lookUpIndexRowsTo565(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
-                          int width, int rows, const Uint16* table) {
-    for (int row = 0; row < rows; ++row) {
-        lookUpIndexRowTo565(source + row * sourcePitch,
-                            reinterpret_cast<Uint16*>(target + row * targetPitch), width, table);
-    }
-}
-
-// Packed 4-bit indices into RGB565: the two pixels of each source byte from one 32-bit entry.
-void unpackNibbleRowsTo565Portable(const IndexRows& r, const Uint16* table) {
-    Uint32 pairs[256];
-    for (int b = 0; b < 256; ++b) {
-        const Uint16 both[2] = {table[b & 0x0F], table[b >> 4]};
-        std::memcpy(&pairs[b], both, 4);
-    }
-    for (int row = 0; row < r.rows; ++row) {
-        const Uint8* __restrict source = r.source + row * r.sourcePitch;
-        Uint8* __restrict indices = r.indices + row * r.indexPitch;
-        Uint8* __restrict pixels = r.pixels + row * r.pixelPitch;
-        for (int b = 0; b < r.sourceBytes; ++b) {
-            const Uint8 v = source[b];
-            indices[2 * b] = v & 0x0F;
-            indices[2 * b + 1] = v >> 4;
-            std::memcpy(pixels + 4 * b, &pairs[v], 4);
-        }
-    }
-}
-
-// Packed 8-bit indices into RGB565, from source byte fromByte on.
-static void unpackByteRowsTo565From(const IndexRows& r, const Uint16* table, int fromByte) {
-    for (int row = 0; row < r.rows; ++row) {
-        const Uint8* source = r.source + row * r.sourcePitch;
-        std::memcpy(r.indices + row * r.indexPitch + fromByte, source + fromByte,
-                    r.sourceBytes - fromByte);
-        lookUpIndexRowTo565(source + fromByte,
-                            reinterpret_cast<Uint16*>(r.pixels + row * r.pixelPitch) + fromByte,
-                            r.sourceBytes - fromByte, table);
-    }
-}
-
-void unpackByteRowsTo565Portable(const IndexRows& rows, const Uint16* table) {
-    unpackByteRowsTo565From(rows, table, 0);
 }
 
 // Packed 4-bit indices: for each source byte b, the indices b & 15 then b >> 4, and their two
-// pixels from pairs[b], the eight bytes that table[b & 15] and table[b >> 4] make in memory.
-static void fillNibblePairs(const Uint32* table, Uint64* pairs) {
+// pixels from pairs[b], the bytes that table[b & 15] and table[b >> 4] make side by side.
+template <typename Format>
+static void fillNibblePairs(const Uint32* table, typename Format::PixelPair* pairs) {
+    using Pixel = typename Format::Pixel;
     for (int b = 0; b < 256; ++b) {
-        const Uint32 both[2] = {table[b & 0x0F], table[b >> 4]};
-        std::memcpy(&pairs[b], both, 8);
+        const Pixel both[2] = {static_cast<Pixel>(table[b & 0x0F]),
+                               static_cast<Pixel>(table[b >> 4])};
+        std::memcpy(&pairs[b], both, sizeof both);
     }
 }
 
+template <typename Format>
 static void unpackNibbleRow(const Uint8* __restrict source, int bytes, Uint8* __restrict indices,
-                            Uint8* __restrict pixels, const Uint64* __restrict pairs) {
+                            Uint8* __restrict pixels,
+                            const typename Format::PixelPair* __restrict pairs) {
+    constexpr int kPairBytes = sizeof(typename Format::PixelPair);
     for (int b = 0; b < bytes; ++b) {
         const Uint8 v = source[b];
         indices[2 * b] = v & 0x0F;
         indices[2 * b + 1] = v >> 4;
-        std::memcpy(pixels + 8 * b, &pairs[v], 8);
+        std::memcpy(pixels + kPairBytes * b, &pairs[v], kPairBytes);
     }
 }
 
 // The portable unpack of each row from source byte fromByte on.
+template <typename Format>
 static void unpackNibbleRowsFrom(const IndexRows& r, const Uint32* table, int fromByte) {
-    Uint64 pairs[256];
-    fillNibblePairs(table, pairs);
+    typename Format::PixelPair pairs[256];
+    fillNibblePairs<Format>(table, pairs);
+    constexpr int kPairBytes = sizeof pairs[0];
     for (int row = 0; row < r.rows; ++row) {
-        unpackNibbleRow(r.source + row * r.sourcePitch + fromByte, r.sourceBytes - fromByte,
-                        r.indices + row * r.indexPitch + 2 * fromByte,
-                        r.pixels + row * r.pixelPitch + 8 * fromByte, pairs);
+        unpackNibbleRow<Format>(r.source + row * r.sourcePitch + fromByte,
+                                r.sourceBytes - fromByte,
+                                r.indices + row * r.indexPitch + 2 * fromByte,
+                                r.pixels + row * r.pixelPitch + kPairBytes * fromByte, pairs);
     }
 }
 
-void unpackNibbleRowsPortable(const IndexRows& rows, const Uint32* table) {
-    unpackNibbleRowsFrom(rows, table, 0);
+template <typename Format>
+static void unpackNibbleRowsPortable(const IndexRows& rows, const Uint32* table) {
+    unpackNibbleRowsFrom<Format>(rows, table, 0);
+}
+
+// Packed 8-bit indices: each source byte is its own index; the portable unpack from source
+// byte fromByte on.
+template <typename Format>
+static void unpackByteRowsFrom(const IndexRows& r, const Uint32* table, int fromByte) {
+    using Pixel = typename Format::Pixel;
+    for (int row = 0; row < r.rows; ++row) {
+        const Uint8* source = r.source + row * r.sourcePitch;
+        std::memcpy(r.indices + row * r.indexPitch + fromByte, source + fromByte,
+                    r.sourceBytes - fromByte);
+        lookUpIndexRow<Format>(source + fromByte,
+                               reinterpret_cast<Pixel*>(r.pixels + row * r.pixelPitch) + fromByte,
+                               r.sourceBytes - fromByte, table);
+    }
+}
+
+template <typename Format>
+static void unpackByteRowsPortable(const IndexRows& rows, const Uint32* table) {
+    unpackByteRowsFrom<Format>(rows, table, 0);
 }
 
 #if VRAMVIEW_X86_KERNELS
-// Sixteen source bytes at a time: their 32 nibbles interleaved into index order, each index
-// looked up in four 16-byte tables (one for each byte of the pixel) by a byte shuffle, and the
-// four bytes interleaved back into pixels. The bytes after the last whole block go the
-// portable way.
-__attribute__((target("ssse3"))) void unpackNibbleRowsSsse3(const IndexRows& r,
-                                                           const Uint32* table) {
+// Into XRGB, sixteen source bytes at a time: their 32 nibbles interleaved into index order,
+// each index looked up in four 16-byte tables (one for each byte of the pixel) by a byte
+// shuffle, and the four bytes interleaved back into pixels. The bytes after the last whole
+// block go the portable way.
+__attribute__((target("ssse3"))) static void unpackNibbleRowsSsse3(const IndexRows& r,
+                                                                  const Uint32* table) {
     Uint8 planes[4][16];
     for (int i = 0; i < 16; ++i) {
         for (int c = 0; c < 4; ++c) planes[c][i] = static_cast<Uint8>(table[i] >> (8 * c));
@@ -168,47 +163,37 @@ __attribute__((target("ssse3"))) void unpackNibbleRowsSsse3(const IndexRows& r,
             }
         }
     }
-    if (blocked < r.sourceBytes) unpackNibbleRowsFrom(r, table, blocked);
+    if (blocked < r.sourceBytes) unpackNibbleRowsFrom<Xrgb8888>(r, table, blocked);
 }
 #endif
 
-// Packed 8-bit indices: each source byte is its own index.
-static void unpackByteRowsFrom(const IndexRows& r, const Uint32* table, int fromByte) {
-    for (int row = 0; row < r.rows; ++row) {
-        const Uint8* source = r.source + row * r.sourcePitch;
-        std::memcpy(r.indices + row * r.indexPitch + fromByte, source + fromByte,
-                    r.sourceBytes - fromByte);
-        lookUpIndexRow(source + fromByte,
-                       reinterpret_cast<Uint32*>(r.pixels + row * r.pixelPitch) + fromByte,
-                       r.sourceBytes - fromByte, table);
-    }
-}
-
-void unpackByteRowsPortable(const IndexRows& rows, const Uint32* table) {
-    unpackByteRowsFrom(rows, table, 0);
-}
-
 #if VRAMVIEW_WIDE_KERNELS
-// 64 source bytes at a time, each looked up in four 256-byte tables (one for each byte of the
-// pixel) held in registers: two 128-entry byte permutes chosen by the index's top bit. The
-// in-lane interleaves that turn the four looked-up bytes back into pixels take bytes 4j to
-// 4j + 3 of each 16-byte lane L as pixels 16j + 4L to 16j + 4L + 3, so the indices are first
-// put into that order. The bytes after the last whole block go the portable way.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void unpackByteRowsAvx512Vbmi(
+// 64 source bytes at a time, each looked up in one 256-byte table for each byte of the pixel
+// (four for XRGB, two for RGB565), held in registers: two 128-entry byte permutes chosen by the
+// index's top bit. The in-lane interleaves that turn the looked-up bytes back into pixels take,
+// of each 16-byte lane L, the G = 16 / B bytes from G * j on as pixels (64 / B) * j + G * L on,
+// for pixels of B bytes; so the indices are first put into that order. The bytes after the
+// last whole block go the portable way.
+template <typename Format>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) static void unpackByteRowsAvx512Vbmi(
     const IndexRows& r, const Uint32* table) {
-    alignas(64) Uint8 planes[4][256];
+    constexpr int kBytes = sizeof(typename Format::Pixel);
+    static_assert(kBytes == 2 || kBytes == 4, "the interleaves below are for 2- and 4-byte pixels");
+    constexpr int kGroup = 16 / kBytes;
+    alignas(64) Uint8 planes[kBytes][256];
     for (int i = 0; i < 256; ++i) {
-        for (int c = 0; c < 4; ++c) planes[c][i] = static_cast<Uint8>(table[i] >> (8 * c));
+        for (int c = 0; c < kBytes; ++c) planes[c][i] = static_cast<Uint8>(table[i] >> (8 * c));
     }
-    __m512i plane[4][4];
-    for (int c = 0; c < 4; ++c) {
+    __m512i plane[kBytes][4];
+    for (int c = 0; c < kBytes; ++c) {
         for (int q = 0; q < 4; ++q) plane[c][q] = _mm512_load_si512(planes[c] + 64 * q);
     }
     alignas(64) Uint8 order[64];
     for (int lane = 0; lane < 4; ++lane) {
-        for (int j = 0; j < 4; ++j) {
-            for (int m = 0; m < 4; ++m) {
-                order[16 * lane + 4 * j + m] = static_cast<Uint8>(16 * j + 4 * lane + m);
+        for (int j = 0; j < kBytes; ++j) {
+            for (int m = 0; m < kGroup; ++m) {
+                order[16 * lane + kGroup * j + m] =
+                    static_cast<Uint8>(64 / kBytes * j + kGroup * lane + m);
             }
         }
     }
@@ -225,70 +210,52 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void unpackByteRowsAvx512
             // undefined pass-through register.
             const __m512i ordered = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pixelOrder, index);
             const __mmask64 upperHalf = _mm512_movepi8_mask(ordered);
-            __m512i byte[4];
-            for (int c = 0; c < 4; ++c) {
+            __m512i byte[kBytes];
+            for (int c = 0; c < kBytes; ++c) {
                 byte[c] = _mm512_mask_blend_epi8(
                     upperHalf, _mm512_permutex2var_epi8(plane[c][0], ordered, plane[c][1]),
                     _mm512_permutex2var_epi8(plane[c][2], ordered, plane[c][3]));
             }
-            const __m512i low01 = _mm512_unpacklo_epi8(byte[0], byte[1]);
-            const __m512i high01 = _mm512_unpackhi_epi8(byte[0], byte[1]);
-            const __m512i low23 = _mm512_unpacklo_epi8(byte[2], byte[3]);
-            const __m512i high23 = _mm512_unpackhi_epi8(byte[2], byte[3]);
-            Uint8* out = pixels + 4 * b;
-            _mm512_storeu_si512(out, _mm512_unpacklo_epi16(low01, low23));
-            _mm512_storeu_si512(out + 64, _mm512_unpackhi_epi16(low01, low23));
-            _mm512_storeu_si512(out + 128, _mm512_unpacklo_epi16(high01, high23));
-            _mm512_storeu_si512(out + 192, _mm512_unpackhi_epi16(high01, high23));
+            Uint8* out = pixels + kBytes * b;
+            if constexpr (kBytes == 4) {
+                const __m512i low01 = _mm512_unpacklo_epi8(byte[0], byte[1]);
+                const __m512i high01 = _mm512_unpackhi_epi8(byte[0], byte[1]);
+                const __m512i low23 = _mm512_unpacklo_epi8(byte[2], byte[3]);
+                const __m512i high23 = _mm512_unpackhi_epi8(byte[2], byte[3]);
+                _mm512_storeu_si512(out, _mm512_unpacklo_epi16(low01, low23));
+                _mm512_storeu_si512(out + 64, _mm512_unpackhi_epi16(low01, low23));
+                _mm512_storeu_si512(out + 128, _mm512_unpacklo_epi16(high01, high23));
+                _mm512_storeu_si512(out + 192, _mm512_unpackhi_epi16(high01, high23));
+            } else {
+                _mm512_storeu_si512(out, _mm512_unpacklo_epi8(byte[0], byte[1]));
+                _mm512_storeu_si512(out + 64, _mm512_unpackhi_epi8(byte[0], byte[1]));
+            }
         }
     }
-    if (blocked < r.sourceBytes) unpackByteRowsFrom(r, table, blocked);
+    if (blocked < r.sourceBytes) unpackByteRowsFrom<Format>(r, table, blocked);
 }
 #endif
 
+void chooseIndexLoops(KernelLevel level, PixelLoops& loops) {
+    forEachWindowFormat([&](auto format) {
+        using Format = decltype(format);
+        WindowLoops& into = loopsInto<Format>(loops);
+        into.unpackNibbleRows = unpackNibbleRowsPortable<Format>;
+        into.unpackByteRows = unpackByteRowsPortable<Format>;
+        into.lookUpIndexRows = lookUpIndexRows<Format>;
+        into.fillIndexTable = fillIndexTable<Format>;
 #if VRAMVIEW_WIDE_KERNELS
-// The same lookup into RGB565: two 256-byte tables (the pixel's low and high byte), and one
-// in-lane interleave, which takes bytes 0-7 of each 16-byte lane L as pixels 8L to 8L + 7 and
-// bytes 8-15 as pixels 32 + 8L to 32 + 8L + 7, so the indices are first put into that order.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void unpackByteRowsTo565Avx512Vbmi(
-    const IndexRows& r, const Uint16* table) {
-    alignas(64) Uint8 planes[2][256];
-    for (int i = 0; i < 256; ++i) {
-        for (int c = 0; c < 2; ++c) planes[c][i] = static_cast<Uint8>(table[i] >> (8 * c));
-    }
-    __m512i plane[2][4];
-    for (int c = 0; c < 2; ++c) {
-        for (int q = 0; q < 4; ++q) plane[c][q] = _mm512_load_si512(planes[c] + 64 * q);
-    }
-    alignas(64) Uint8 order[64];
-    for (int lane = 0; lane < 4; ++lane) {
-        for (int m = 0; m < 8; ++m) {
-            order[16 * lane + m] = static_cast<Uint8>(8 * lane + m);
-            order[16 * lane + 8 + m] = static_cast<Uint8>(32 + 8 * lane + m);
+        if (level >= KernelLevel::Avx512Vbmi) {
+            into.unpackByteRows = unpackByteRowsAvx512Vbmi<Format>;
         }
-    }
-    const __m512i pixelOrder = _mm512_load_si512(order);
-    const int blocked = r.sourceBytes & ~63;
-    for (int row = 0; row < r.rows; ++row) {
-        const Uint8* source = r.source + row * r.sourcePitch;
-        Uint8* indices = r.indices + row * r.indexPitch;
-        Uint8* pixels = r.pixels + row * r.pixelPitch;
-        for (int b = 0; b < blocked; b += 64) {
-            const __m512i index = _mm512_loadu_si512(source + b);
-            _mm512_storeu_si512(indices + b, index);
-            const __m512i ordered = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pixelOrder, index);
-            const __mmask64 upperHalf = _mm512_movepi8_mask(ordered);
-            __m512i byte[2];
-            for (int c = 0; c < 2; ++c) {
-                byte[c] = _mm512_mask_blend_epi8(
-                    upperHalf, _mm512_permutex2var_epi8(plane[c][0], ordered, plane[c][1]),
-                    _mm512_permutex2var_epi8(plane[c][2], ordered, plane[c][3]));
-            }
-            Uint8* out = pixels + 2 * b;
-            _mm512_storeu_si512(out, _mm512_unpacklo_epi8(byte[0], byte[1]));
-            _mm512_storeu_si512(out + 64, _mm512_unpackhi_epi8(byte[0], byte[1]));
-        }
-    }
-    if (blocked < r.sourceBytes) unpackByteRowsTo565From(r, table, blocked);
-}
 #endif
+    });
+#if VRAMVIEW_X86_KERNELS
+    // The nibbles' byte shuffles build four-byte pixels only.
+    if (level >= KernelLevel::Ssse3) {
+        loopsInto<Xrgb8888>(loops).unpackNibbleRows = unpackNibbleRowsSsse3;
+    }
+#else
+    (void)level;
+#endif
+}

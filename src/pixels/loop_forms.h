@@ -1,5 +1,5 @@
-// Inside the pixel layer only: which vector forms this build has, and every form of every loop,
-// for choosePixelLoops to put into its tables.
+// Inside the pixel layer only: which vector forms this build has, and the calls with which each
+// file of loops puts its forms into the table of a level, for choosePixelLoops.
 #pragma once
 
 #include "pixels/pixel_loops.h"
@@ -16,51 +16,7 @@
 #define VRAMVIEW_WIDE_KERNELS 0
 #endif
 
-// Row copies (row_copy.cpp), as PixelLoops::copyVram15Rows and copyRgb24Rows.
-void copyVram15RowsPortable(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
-                            int width, int rows);
-void copyRgb24RowsPortable(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
-                           int width, int rows);
-#if VRAMVIEW_WIDE_KERNELS
-void copyVram15RowsAvx2(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
-                        int width, int rows);
-void copyRgb24RowsAvx2(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
-                       int width, int rows);
-#endif
-// The same into RGB565.
-void copyVram15RowsTo565Portable(const Uint8* source, int sourcePitch, Uint8* target,
-                                 int targetPitch, int width, int rows);
-void copyRgb24RowsTo565Portable(const Uint8* source, int sourcePitch, Uint8* target,
-                                int targetPitch, int width, int rows);
-#if VRAMVIEW_WIDE_KERNELS
-void copyVram15RowsTo565Avx2(const Uint8* source, int sourcePitch, Uint8* target,
-                             int targetPitch, int width, int rows);
-void copyRgb24RowsTo565Avx2(const Uint8* source, int sourcePitch, Uint8* target,
-                            int targetPitch, int width, int rows);
-#endif
-
-// Index unpacking (index_unpack.cpp), as PixelLoops::unpackNibbleRows and unpackByteRows.
-void unpackNibbleRowsPortable(const IndexRows& rows, const Uint32* table);
-void unpackByteRowsPortable(const IndexRows& rows, const Uint32* table);
-void unpackNibbleRowsTo565Portable(const IndexRows& rows, const Uint16* table);
-void unpackByteRowsTo565Portable(const IndexRows& rows, const Uint16* table);
-#if VRAMVIEW_X86_KERNELS
-void unpackNibbleRowsSsse3(const IndexRows& rows, const Uint32* table);
-#endif
-#if VRAMVIEW_WIDE_KERNELS
-void unpackByteRowsAvx512Vbmi(const IndexRows& rows, const Uint32* table);
-void unpackByteRowsTo565Avx512Vbmi(const IndexRows& rows, const Uint16* table);
-#endif
-
-// 8-bit indices already unpacked, each looked up in the 256-entry table: one form for every
-// level (a table lookup a pixel is what each of them would do).
-void lookUpIndexRows(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
-                     int width, int rows, const Uint32* table);
-void lookUpIndexRowsTo565(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
-                          int width, int rows, const Uint16* table);
-
-// The 24-bit view's conversion (rgb24_convert.cpp), as PixelLoops::convertRgb24Pixels.
-void convertRgb24PixelsPortable(const Uint8* vram, Uint8* rgb24);
-#if VRAMVIEW_X86_KERNELS
-void convertRgb24PixelsSsse3(const Uint8* vram, Uint8* rgb24);
-#endif
+// Each sets, for every window format, the loops of its file at the given level.
+void chooseRowCopies(KernelLevel level, PixelLoops& loops);       // row_copy.cpp
+void chooseIndexLoops(KernelLevel level, PixelLoops& loops);      // index_unpack.cpp
+void chooseRgb24Conversion(KernelLevel level, PixelLoops& loops);  // rgb24_convert.cpp

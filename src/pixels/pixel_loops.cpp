@@ -1,4 +1,5 @@
-// The CPU's level and the table of loops for each level: the one place that picks a form.
+// The CPU's level and the table of loops for a level, which each file of loops fills with its
+// forms.
 #include "pixels/loop_forms.h"
 
 KernelLevel availableKernelLevel() {
@@ -22,29 +23,10 @@ KernelLevel availableKernelLevel() {
 }
 
 PixelLoops choosePixelLoops(KernelLevel level) {
-    PixelLoops loops = {KernelLevel::Portable,       copyVram15RowsPortable,
-                        copyRgb24RowsPortable,        unpackNibbleRowsPortable,
-                        unpackByteRowsPortable,       convertRgb24PixelsPortable,
-                        copyVram15RowsTo565Portable,  copyRgb24RowsTo565Portable,
-                        unpackNibbleRowsTo565Portable, unpackByteRowsTo565Portable};
+    PixelLoops loops = {};
     loops.level = level;
-#if VRAMVIEW_X86_KERNELS
-    if (level >= KernelLevel::Ssse3) {
-        loops.unpackNibbleRows = unpackNibbleRowsSsse3;
-        loops.convertRgb24Pixels = convertRgb24PixelsSsse3;
-    }
-#endif
-#if VRAMVIEW_WIDE_KERNELS
-    if (level >= KernelLevel::Avx2) {
-        loops.copyVram15Rows = copyVram15RowsAvx2;
-        loops.copyRgb24Rows = copyRgb24RowsAvx2;
-        loops.copyVram15RowsTo565 = copyVram15RowsTo565Avx2;
-        loops.copyRgb24RowsTo565 = copyRgb24RowsTo565Avx2;
-    }
-    if (level >= KernelLevel::Avx512Vbmi) {
-        loops.unpackByteRows = unpackByteRowsAvx512Vbmi;
-        loops.unpackByteRowsTo565 = unpackByteRowsTo565Avx512Vbmi;
-    }
-#endif
+    chooseRowCopies(level, loops);
+    chooseIndexLoops(level, loops);
+    chooseRgb24Conversion(level, loops);
     return loops;
 }

@@ -12,8 +12,8 @@ enum class KernelLevel { Portable, Ssse3, Avx2, Avx512Vbmi };
 // The highest level that this CPU and this build can run.
 KernelLevel availableKernelLevel();
 
-// Rows of packed palette indices in, rows of the indexed surface and of its pixels (XRGB or
-// RGB565, as the loop says) out, all from their top-left corners.
+// Rows of packed palette indices in, rows of the indexed surface and of its pixels (in the
+// window's format) out, all from their top-left corners.
 struct IndexRows {
     const Uint8* source;
     int sourcePitch;
@@ -25,30 +25,40 @@ struct IndexRows {
     int pixelPitch;
 };
 
+// The window surface formats the loops write: 32-bit XRGB (X11 at depth 24, Windows, the
+// offscreen driver) and 16-bit RGB565 (X11 at depth 16).
+enum class WindowFormat { Xrgb8888, Rgb565 };
+constexpr int kWindowFormats = 2;
+
+// The loops into one window format. An index table holds the 256 pixels of a palette in that
+// format, each in the low bytes of its entry.
+struct WindowLoops {
+    // 15-bit words (red in bits 0-4, bit 15 ignored) to pixels, `width` in each of `rows`; each
+    // component widened to 8 bits as SDL widens it, then cut to the format's bits as SDL cuts it.
+    void (*copyVram15Rows)(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
+                           int width, int rows);
+    // Packed 24-bit pixels (red in the low byte) to pixels; an XRGB target keeps its top byte.
+    void (*copyRgb24Rows)(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
+                          int width, int rows);
+    // Two indices a byte, the low nibble first, and their pixels through the table.
+    void (*unpackNibbleRows)(const IndexRows& rows, const Uint32* table);
+    // One index a byte, and its pixel through the table.
+    void (*unpackByteRows)(const IndexRows& rows, const Uint32* table);
+    // 8-bit indices already unpacked, each looked up in the table.
+    void (*lookUpIndexRows)(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
+                            int width, int rows, const Uint32* table);
+    // The table of a palette: its colours as SDL maps them; indices past its colours give 0.
+    void (*fillIndexTable)(const SDL_Palette* palette, Uint32* table);
+};
+
 // The loops of one level. Every level writes exactly what the portable loops write.
 struct PixelLoops {
     KernelLevel level;
-    // 15-bit words (red in bits 0-4, bit 15 ignored) to XRGB pixels, `width` in each of `rows`.
-    void (*copyVram15Rows)(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
-                           int width, int rows);
-    // Packed 24-bit pixels (red in the low byte) to XRGB pixels; the target keeps its top byte.
-    void (*copyRgb24Rows)(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
-                          int width, int rows);
-    // Two indices a byte, the low nibble first, and their pixels through the 256-entry table.
-    void (*unpackNibbleRows)(const IndexRows& rows, const Uint32* table);
-    // One index a byte, and its pixel through the 256-entry table.
-    void (*unpackByteRows)(const IndexRows& rows, const Uint32* table);
     // All kRgb24Bytes of rgb24 from the VRAM image: pixel i of row r is the row's bytes 3i to
     // 3i + 3 (red, green, blue in bits 0-23, the byte after them in bits 24-31).
     void (*convertRgb24Pixels)(const Uint8* vram, Uint8* rgb24);
-    // The same three sources into RGB565 (the window surface at X depth 16), each component
-    // cut to its top 5 or 6 bits as SDL cuts it; the 15-bit ones widened to 8 bits first.
-    void (*copyVram15RowsTo565)(const Uint8* source, int sourcePitch, Uint8* target,
-                                int targetPitch, int width, int rows);
-    void (*copyRgb24RowsTo565)(const Uint8* source, int sourcePitch, Uint8* target,
-                               int targetPitch, int width, int rows);
-    void (*unpackNibbleRowsTo565)(const IndexRows& rows, const Uint16* table);
-    void (*unpackByteRowsTo565)(const IndexRows& rows, const Uint16* table);
+    // Indexed by WindowFormat.
+    WindowLoops into[kWindowFormats];
 };
 
 // The loops of a level, which must be at most availableKernelLevel().

@@ -24,7 +24,7 @@ static void convertRowTail(const Uint8* source, Uint8* target) {
     for (int i = kGrouped; i < kRgb24Width; ++i) std::memcpy(target + 4 * i, source + 3 * i, 4);
 }
 
-void convertRgb24PixelsPortable(const Uint8* vram, Uint8* rgb24) {
+static void convertRgb24PixelsPortable(const Uint8* vram, Uint8* rgb24) {
     for (int row = 0; row < kVramHeight; ++row) {
         const Uint8* source = vram + row * kVramRowBytes;
         Uint8* target = rgb24 + row * kRgb24Pitch;
@@ -42,7 +42,8 @@ void convertRgb24PixelsPortable(const Uint8* vram, Uint8* rgb24) {
 #if VRAMVIEW_X86_KERNELS
 // One 16-byte read at pixel i holds pixels i to i + 3 in its bytes 0-3, 3-6, 6-9 and 9-12; one
 // byte shuffle lays them out as four 32-bit pixels.
-__attribute__((target("ssse3"))) void convertRgb24PixelsSsse3(const Uint8* vram, Uint8* rgb24) {
+__attribute__((target("ssse3"))) static void convertRgb24PixelsSsse3(const Uint8* vram,
+                                                                     Uint8* rgb24) {
     const __m128i spread = _mm_setr_epi8(0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12);
     for (int row = 0; row < kVramHeight; ++row) {
         const Uint8* source = vram + row * kVramRowBytes;
@@ -56,3 +57,12 @@ __attribute__((target("ssse3"))) void convertRgb24PixelsSsse3(const Uint8* vram,
     }
 }
 #endif
+
+void chooseRgb24Conversion(KernelLevel level, PixelLoops& loops) {
+    loops.convertRgb24Pixels = convertRgb24PixelsPortable;
+#if VRAMVIEW_X86_KERNELS
+    if (level >= KernelLevel::Ssse3) loops.convertRgb24Pixels = convertRgb24PixelsSsse3;
+#else
+    (void)level;
+#endif
+}

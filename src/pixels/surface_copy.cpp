@@ -1,9 +1,9 @@
-// Surface copies into a 32-bit XRGB or 16-bit RGB565 window surface without SDL's general
-// blitter: the clipping
-// and format checks that decide whether a copy takes the loops, and the calls into them.
+// Surface copies into a window surface of a format the loops write, without SDL's general
+// blitter: the clipping and format checks that decide whether a copy takes the loops, and the
+// calls into them.
 // SDL converts the 15-bit image pixel by pixel through its generic path and rebuilds its lookup
 // table, with allocations, after every palette refill; the loops do neither.
-#include "pixels/loop_forms.h"
+#include "pixels/window_formats.h"
 
 #include <cstring>
 
@@ -70,20 +70,17 @@ static bool isPlainCopy(SDL_Surface* source, SDL_Surface* target) {
            r == 255 && g == 255 && b == 255;
 }
 
-// The window surface of X11 at depth 24, of Windows and of the offscreen driver: 32-bit XRGB.
-static bool isXrgbTarget(const SDL_PixelFormat* f) {
-    return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000 && f->Gmask == 0x0000FF00 &&
-           f->Bmask == 0x000000FF && f->Amask == 0;
-}
-
-// The window surface of X11 at depth 16.
-static bool isRgb565Target(const SDL_PixelFormat* f) {
-    return f->BytesPerPixel == 2 && f->Rmask == 0xF800 && f->Gmask == 0x07E0 &&
-           f->Bmask == 0x001F && f->Amask == 0;
-}
-
-static bool isDirectTarget(const SDL_PixelFormat* f) {
-    return isXrgbTarget(f) || isRgb565Target(f);
+// Which of the formats the loops write a target surface has; false when none.
+static bool findWindowFormat(const SDL_PixelFormat* f, WindowFormat& found) {
+    bool known = false;
+    forEachWindowFormat([&](auto format) {
+        using Format = decltype(format);
+        if (!known && Format::matches(f)) {
+            found = Format::kFormat;
+            known = true;
+        }
+    });
+    return known;
 }
 
 static bool isVram15Source(const SDL_PixelFormat* f) {
@@ -107,31 +104,11 @@ static Uint8* pixelAt(SDL_Surface* surface, int x, int y) {
            x * surface->format->BytesPerPixel;
 }
 
-// An XRGB pixel for each index through the palette; indices past the palette's colours give 0,
-// as in SDL's own table.
-static void fillIndexTable(const SDL_Palette* palette, Uint32* table) {
-    std::memset(table, 0, 256 * sizeof(Uint32));
-    const int colors = palette->ncolors < 256 ? palette->ncolors : 256;
-    for (int i = 0; i < colors; ++i) {
-        const SDL_Color& c = palette->colors[i];
-        table[i] = Uint32{c.r} << 16 | Uint32{c.g} << 8 | Uint32{c.b};
-    }
-}
-
-// The same table for RGB565 targets.
-static void fillIndexTable565(const SDL_Palette* palette, Uint16* table) {
-    std::memset(table, 0, 256 * sizeof(Uint16));
-    const int colors = palette->ncolors < 256 ? palette->ncolors : 256;
-    for (int i = 0; i < colors; ++i) {
-        const SDL_Color& c = palette->colors[i];
-        table[i] = packRgb565(c.r, c.g, c.b);
-    }
-}
-
 int copySurface(const PixelLoops& loops, SDL_Surface* source, const SDL_Rect* sourceRect,
                 SDL_Surface* target, SDL_Rect* targetRect) {
+    WindowFormat windowFormat = WindowFormat::Xrgb8888;
     if (!source || !target || !source->pixels || !target->pixels ||
-        !isDirectTarget(target->format) || !isPlainCopy(source, target)) {
+        !findWindowFormat(target->format, windowFormat) || !isPlainCopy(source, target)) {
         return SDL_BlitSurface(source, sourceRect, target, targetRect);
     }
     const SDL_PixelFormat* format = source->format;
@@ -145,24 +122,15 @@ int copySurface(const PixelLoops& loops, SDL_Surface* source, const SDL_Rect* so
     if (!clipSurfaceCopy(source, sourceRect, target, from, to)) return 0;
     const Uint8* in = pixelAt(source, from.x, from.y);
     Uint8* out = pixelAt(target, to.x, to.y);
-    if (isRgb565Target(target->format)) {
-        if (vram15) {
-            loops.copyVram15RowsTo565(in, source->pitch, out, target->pitch, from.w, from.h);
-        } else if (rgb24) {
-            loops.copyRgb24RowsTo565(in, source->pitch, out, target->pitch, from.w, from.h);
-        } else {
-            Uint16 table[256];
-            fillIndexTable565(format->palette, table);
-            lookUpIndexRowsTo565(in, source->pitch, out, target->pitch, from.w, from.h, table);
-        }
-    } else if (vram15) {
-        loops.copyVram15Rows(in, source->pitch, out, target->pitch, from.w, from.h);
+    const WindowLoops& into = loops.into[static_cast<int>(windowFormat)];
+    if (vram15) {
+        into.copyVram15Rows(in, source->pitch, out, target->pitch, from.w, from.h);
     } else if (rgb24) {
-        loops.copyRgb24Rows(in, source->pitch, out, target->pitch, from.w, from.h);
+        into.copyRgb24Rows(in, source->pitch, out, target->pitch, from.w, from.h);
     } else {
         Uint32 table[256];
-        fillIndexTable(format->palette, table);
-        lookUpIndexRows(in, source->pitch, out, target->pitch, from.w, from.h, table);
+        into.fillIndexTable(format->palette, table);
+        into.lookUpIndexRows(in, source->pitch, out, target->pitch, from.w, from.h, table);
     }
     return 0;
 }
@@ -171,9 +139,10 @@ bool unpackIndexedAndCopy(const PixelLoops& loops, IndexPacking packing, const U
                           int sourcePitch, int sourceBytes, int rows, SDL_Surface* indexed,
                           SDL_Surface* target) {
     const int perByte = packing == IndexPacking::Nibbles ? 2 : 1;
+    WindowFormat windowFormat = WindowFormat::Xrgb8888;
     if (!indexed || !target || !indexed->pixels || !target->pixels || sourceBytes <= 0 ||
         rows <= 0 || indexed->w != perByte * sourceBytes || indexed->h != rows ||
-        !isIndex8Source(indexed->format) || !isDirectTarget(target->format) ||
+        !isIndex8Source(indexed->format) || !findWindowFormat(target->format, windowFormat) ||
         !isPlainCopy(indexed, target)) {
         return false;
     }
@@ -187,16 +156,10 @@ bool unpackIndexedAndCopy(const PixelLoops& loops, IndexPacking packing, const U
     const IndexRows r = {source,      sourcePitch, sourceBytes,
                          rows,        static_cast<Uint8*>(indexed->pixels),
                          indexed->pitch, static_cast<Uint8*>(target->pixels), target->pitch};
-    if (isRgb565Target(target->format)) {
-        Uint16 table[256];
-        fillIndexTable565(indexed->format->palette, table);
-        if (packing == IndexPacking::Bytes) loops.unpackByteRowsTo565(r, table);
-        else loops.unpackNibbleRowsTo565(r, table);
-    } else {
-        Uint32 table[256];
-        fillIndexTable(indexed->format->palette, table);
-        if (packing == IndexPacking::Bytes) loops.unpackByteRows(r, table);
-        else loops.unpackNibbleRows(r, table);
-    }
+    const WindowLoops& into = loops.into[static_cast<int>(windowFormat)];
+    Uint32 table[256];
+    into.fillIndexTable(indexed->format->palette, table);
+    if (packing == IndexPacking::Bytes) into.unpackByteRows(r, table);
+    else into.unpackNibbleRows(r, table);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,89 +40,122 @@ const char* levelName(KernelLevel level) {
 }
 
 // Odd widths and offsets, so every loop runs its vector body and its tail, from unaligned rows.
-constexpr int kWidth = 1021, kRows = 7, kSourcePitch = kVramRowBytes, kTargetPitch = 4096 + 12;
+constexpr int kWidth = 1021, kRows = 7, kSourcePitch = kVramRowBytes;
 
-// Every loop's outputs at one level, each as a digest.
-std::vector<unsigned long long> runLoops(const PixelLoops& loops, const std::vector<Uint8>& vram,
-                                         const Uint32* table, const Uint16* table565) {
-    std::vector<unsigned long long> out;
-    std::vector<Uint8> target(static_cast<size_t>(kTargetPitch) * kRows + 64, 0x5A);
-    loops.copyVram15Rows(vram.data() + 6, kSourcePitch, target.data() + 4, kTargetPitch, kWidth,
-                         kRows);
-    out.push_back(digest(target));
-    target.assign(target.size(), 0x5A);
-    loops.copyRgb24Rows(vram.data() + 3, kSourcePitch, target.data() + 8, kTargetPitch, 681,
-                        kRows);
-    out.push_back(digest(target));
-    for (int nibbles = 1; nibbles >= 0; --nibbles) {
-        // 4 BPP: two indices a byte; 8 BPP: one. Both give kWidth pixels a row.
-        int sourceBytes = nibbles ? 509 : 1019;
-        int pixels = nibbles ? 2 * sourceBytes : sourceBytes;
-        std::vector<Uint8> indices(static_cast<size_t>(pixels + 5) * kRows, 0xA5);
-        target.assign(target.size(), 0x5A);
-        IndexRows rows = {vram.data() + 10, kSourcePitch, sourceBytes, kRows, indices.data() + 1,
-                          pixels + 5,        target.data() + 4, kTargetPitch};
-        (nibbles ? loops.unpackNibbleRows : loops.unpackByteRows)(rows, table);
-        out.push_back(digest(indices));
-        out.push_back(digest(target));
+struct Inputs {
+    std::vector<Uint8> vram;
+    Uint32 table[256];
+};
+
+// Where a loop writes into a window format: pixelBytes a pixel, rows three pixels longer than
+// the widest copy, the first row one pixel in.
+struct TargetRows {
+    int pixelBytes;
+    int pitch() const { return pixelBytes * (kVramWidth + 3); }
+    std::vector<Uint8> fresh() const {
+        return std::vector<Uint8>(static_cast<size_t>(pitch()) * kRows + 64, 0x5A);
     }
+};
+
+// One index unpack: the indices and the pixels it writes. 4 BPP: two indices a byte; 8 BPP:
+// one. Both give kWidth pixels a row.
+void runUnpack(void (*unpack)(const IndexRows&, const Uint32*), bool nibbles, const Inputs& in,
+               const TargetRows& t, std::vector<unsigned long long>& out) {
+    const int sourceBytes = nibbles ? 509 : 1019;
+    const int pixels = nibbles ? 2 * sourceBytes : sourceBytes;
+    std::vector<Uint8> indices(static_cast<size_t>(pixels + 5) * kRows, 0xA5);
+    std::vector<Uint8> target = t.fresh();
+    const IndexRows rows = {in.vram.data() + 10, kSourcePitch,   sourceBytes,
+                            kRows,               indices.data() + 1, pixels + 5,
+                            target.data() + t.pixelBytes, t.pitch()};
+    unpack(rows, in.table);
+    out.push_back(digest(indices));
+    out.push_back(digest(target));
+}
+
+// Every loop into one window format, each with the digests it adds.
+struct LoopCase {
+    const char* names[2];  // of its digests; the second null when it has one
+    void (*run)(const WindowLoops& loops, const Inputs& in, const TargetRows& t,
+                std::vector<unsigned long long>& out);
+};
+
+const LoopCase kLoopCases[] = {
+    {{"copyVram15Rows", nullptr},
+     [](const WindowLoops& loops, const Inputs& in, const TargetRows& t,
+        std::vector<unsigned long long>& out) {
+         std::vector<Uint8> target = t.fresh();
+         loops.copyVram15Rows(in.vram.data() + 6, kSourcePitch, target.data() + t.pixelBytes,
+                              t.pitch(), kWidth, kRows);
+         out.push_back(digest(target));
+     }},
+    {{"copyRgb24Rows", nullptr},
+     [](const WindowLoops& loops, const Inputs& in, const TargetRows& t,
+        std::vector<unsigned long long>& out) {
+         std::vector<Uint8> target = t.fresh();
+         loops.copyRgb24Rows(in.vram.data() + 3, kSourcePitch, target.data() + 2 * t.pixelBytes,
+                             t.pitch(), 681, kRows);
+         out.push_back(digest(target));
+     }},
+    {{"unpackNibbleRows indices", "unpackNibbleRows pixels"},
+     [](const WindowLoops& loops, const Inputs& in, const TargetRows& t,
+        std::vector<unsigned long long>& out) {
+         runUnpack(loops.unpackNibbleRows, true, in, t, out);
+     }},
+    {{"unpackByteRows indices", "unpackByteRows pixels"},
+     [](const WindowLoops& loops, const Inputs& in, const TargetRows& t,
+        std::vector<unsigned long long>& out) {
+         runUnpack(loops.unpackByteRows, false, in, t, out);
+     }},
+};
+
+struct FormatCase {
+    const char* name;
+    WindowFormat format;
+    int pixelBytes;
+};
+
+const FormatCase kFormatCases[] = {{"xrgb", WindowFormat::Xrgb8888, 4},
+                                   {"rgb565", WindowFormat::Rgb565, 2}};
+
+// Every loop's outputs at one level, each as a digest with its name.
+void runLoops(const PixelLoops& loops, const Inputs& in, std::vector<std::string>& names,
+              std::vector<unsigned long long>& out) {
     std::vector<Uint8> rgb24(kRgb24Bytes, 0x5A);
-    loops.convertRgb24Pixels(vram.data(), rgb24.data());
+    loops.convertRgb24Pixels(in.vram.data(), rgb24.data());
+    names.push_back("convertRgb24Pixels");
     out.push_back(digest(rgb24));
-    // The RGB565 targets: two bytes a pixel.
-    constexpr int kPitch565 = 2048 + 6;
-    target.assign(target.size(), 0x5A);
-    loops.copyVram15RowsTo565(vram.data() + 6, kSourcePitch, target.data() + 2, kPitch565, kWidth,
-                              kRows);
-    out.push_back(digest(target));
-    target.assign(target.size(), 0x5A);
-    loops.copyRgb24RowsTo565(vram.data() + 3, kSourcePitch, target.data() + 4, kPitch565, 681,
-                             kRows);
-    out.push_back(digest(target));
-    for (int nibbles = 1; nibbles >= 0; --nibbles) {
-        int sourceBytes = nibbles ? 509 : 1019;
-        int pixels = nibbles ? 2 * sourceBytes : sourceBytes;
-        std::vector<Uint8> indices(static_cast<size_t>(pixels + 5) * kRows, 0xA5);
-        target.assign(target.size(), 0x5A);
-        IndexRows rows = {vram.data() + 10, kSourcePitch, sourceBytes, kRows, indices.data() + 1,
-                          pixels + 5,        target.data() + 2, kPitch565};
-        (nibbles ? loops.unpackNibbleRowsTo565 : loops.unpackByteRowsTo565)(rows, table565);
-        out.push_back(digest(indices));
-        out.push_back(digest(target));
+    for (const FormatCase& f : kFormatCases) {
+        for (const LoopCase& c : kLoopCases) {
+            c.run(loops.into[static_cast<int>(f.format)], in, TargetRows{f.pixelBytes}, out);
+            for (const char* name : c.names) {
+                if (name) names.push_back(std::string(name) + " " + f.name);
+            }
+        }
     }
-    return out;
 }
 
 }  // namespace
 
 int main(int, char**) {
-    const char* const names[] = {"copyVram15Rows",         "copyRgb24Rows",
-                                 "unpackNibbleRows indices", "unpackNibbleRows pixels",
-                                 "unpackByteRows indices",   "unpackByteRows pixels",
-                                 "convertRgb24Pixels",       "copyVram15RowsTo565",
-                                 "copyRgb24RowsTo565",       "unpackNibbleRowsTo565 indices",
-                                 "unpackNibbleRowsTo565 pixels",
-                                 "unpackByteRowsTo565 indices",
-                                 "unpackByteRowsTo565 pixels"};
-    std::vector<Uint8> vram = noise(kVramBytes, 0x9E3779B9u);
-    std::vector<Uint8> tableBytes = noise(256 * sizeof(Uint32), 0x2545F491u);
-    Uint32 table[256];
-    std::memcpy(table, tableBytes.data(), sizeof table);
-    Uint16 table565[256];
-    std::memcpy(table565, tableBytes.data(), sizeof table565);
+    Inputs in;
+    in.vram = noise(kVramBytes, 0x9E3779B9u);
+    std::vector<Uint8> tableBytes = noise(sizeof in.table, 0x2545F491u);
+    std::memcpy(in.table, tableBytes.data(), sizeof in.table);
 
     std::vector<unsigned long long> portable;
     int status = 0;
     for (int level = 0; level <= static_cast<int>(availableKernelLevel()); ++level) {
         KernelLevel kernelLevel = static_cast<KernelLevel>(level);
-        PixelLoops loops = choosePixelLoops(kernelLevel);
-        std::vector<unsigned long long> out = runLoops(loops, vram, table, table565);
+        std::vector<std::string> names;
+        std::vector<unsigned long long> out;
+        runLoops(choosePixelLoops(kernelLevel), in, names, out);
         if (level == 0) portable = out;
         for (size_t i = 0; i < out.size(); ++i) {
-            std::printf("%-10s %-30s %016llx\n", levelName(kernelLevel), names[i], out[i]);
+            std::printf("%-10s %-30s %016llx\n", levelName(kernelLevel), names[i].c_str(), out[i]);
             if (out[i] != portable[i]) {
                 std::printf("%s: %s differs from the portable loop\n", levelName(kernelLevel),
-                            names[i]);
+                            names[i].c_str());
                 status = 1;
             }
         }
