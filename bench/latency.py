@@ -13,11 +13,13 @@ same keys in the same order:
 - plain press: D and A in turn in the 8 BPP view at 384 x 504;
 - view switch: the release of 1, 2, 9 and 0 (from 8, 4, 8 and 15 BPP, then from 24 BPP);
 - autorepeat: Shift held, S then W tapped 45 times each at 30 a second (3 s) in the 4 BPP view;
+- drag: the left button held over the overview while the pointer moves across it at 120 Hz for
+  3 s (360 motions, there and back), in the 4 BPP view at 384 x 128;
 - burst: 600 seeded random chords of the bound keys, one key event every 10 ms (100 events a
   second, about 3.4 to a chord); --chord-rate N sends one whole chord every 1/N s instead
   (100 gives about 340 events a second).
 
-The pointer stays parked in a corner no window reaches. Programs are run in turn, REPEATS
+The pointer stays parked in a corner no window reaches, but for the drag. Programs are run in turn, REPEATS
 times each; medians are printed as a markdown table, then each goal with its figures.
 
 usage: latency.py --display :N [--repeats R] [--label TEXT] [--chord-rate N]
@@ -53,6 +55,8 @@ BURST_CHORDS = ([m + k for k in "wasd" for m in ("", "shift+", "ctrl+", "ctrl+sh
                    "1", "2", "shift+1", "shift+2", "9", "0", "grave"])
 MODIFIERS = {"shift": "Shift_L", "ctrl": "Control_L"}
 BURST_EVENT_RATE = 100.0  # key events a second in the burst, unless chords are paced
+DRAG_RATE = 120.0    # pointer motions a second in the drag
+DRAG_MOTIONS = 360   # 3 s of them
 
 
 class Driver:
@@ -100,6 +104,17 @@ class Driver:
         """A chord's events all at once; sent, not waited for."""
         for name, down in self.chord_events(chord):
             self.key(name, down)
+        self.d.flush()
+
+    def pointer(self, x, y):
+        """Moves the pointer to (x, y) on the root window; returns the time just before."""
+        xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
+        sent = time.monotonic()
+        self.d.flush()
+        return sent
+
+    def button(self, number, down):
+        xtest.fake_input(self.d, X.ButtonPress if down else X.ButtonRelease, number)
         self.d.flush()
 
     def send(self, name, down):
@@ -326,6 +341,24 @@ def measure(driver, process, command, results, seed, chord_rate):
     driver.send("Shift_L", False)
     driver.settle()
 
+    # 3 s of 120 Hz motion with the left button held, across the overview and back.
+    origin = driver.root.translate_coords(overview, 0, 0)
+    driver.pointer(origin.x, origin.y)
+    driver.settle()
+    driver.button(1, True)
+    driver.settle()
+    start = time.monotonic()
+    for i in range(DRAG_MOTIONS):
+        there = 1 - abs(2 * i / (DRAG_MOTIONS - 1) - 1)  # 0 to 1 and back
+        twice = 1 - abs((4 * i / (DRAG_MOTIONS - 1)) % 2 - 1)
+        time.sleep(max(start + i / DRAG_RATE - time.monotonic(), 0))
+        last = driver.pointer(origin.x + round(1023 * there), origin.y + round(383 * twice))
+        driver.pump(0)
+    results["drag"] = driver.behind(last)
+    driver.button(1, False)
+    driver.pointer(*PARKED_POINTER)
+    driver.settle()
+
     # The burst: the same chords either way, paced by event or by chord.
     rng = random.Random(seed)
     chords = [rng.choice(BURST_CHORDS) for _ in range(600)]
@@ -399,10 +432,10 @@ def main():
                     continue
                 runs[name].append(result)
                 print("%s run %d: %s: plain %s ms, resize %s ms, autorepeat behind %s ms, "
-                      "burst behind %s ms" % (args.label, repeat + 1, name,
-                                              ms(statistics.median(result["plain"])),
-                                              ms(statistics.median(result["resize"])),
-                                              ms(result["autorepeat"]), ms(result["burst"])),
+                      "drag behind %s ms, burst behind %s ms"
+                      % (args.label, repeat + 1, name, ms(statistics.median(result["plain"])),
+                         ms(statistics.median(result["resize"])), ms(result["autorepeat"]),
+                         ms(result["drag"]), ms(result["burst"])),
                       flush=True)
                 if args.samples:
                     print("  plain: %s\n  resize: %s" % (
@@ -426,6 +459,7 @@ def main():
             "resize": median_of(name, lambda r: r["resize"]),
             "switch": {k: median_of(name, lambda r, k=k: r["switch"][k]) for k in "1290"},
             "autorepeat": median_of(name, lambda r: [r["autorepeat"]]),
+            "drag": median_of(name, lambda r: [r["drag"]]),
             "burst": median_of(name, lambda r: [r["burst"]]),
         }
     burst_pace = ("%g chords a second" % args.chord_rate if args.chord_rate
@@ -433,19 +467,22 @@ def main():
     print("\n%s: medians of %s runs (%d presses of each kind per run), in ms\n"
           % (args.label, " / ".join(str(len(runs[n])) for n, _, _ in programs), PRESSES))
     print("| program | plain press | resize press | release 1 / 2 / 9 / 0 | behind after "
-          "3 s of 30 Hz resizes | behind after 600 chords (%s) |" % burst_pace)
-    print("|---|---|---|---|---|---|")
+          "3 s of 30 Hz resizes | behind after 3 s of 120 Hz drag | behind after 600 chords "
+          "(%s) |" % burst_pace)
+    print("|---|---|---|---|---|---|---|")
     for name, _, _ in programs:
         f = figures[name]
-        print("| %s | %s | %s | %s | %s | %s |" % (
+        print("| %s | %s | %s | %s | %s | %s | %s |" % (
             name, ms(f["plain"]), ms(f["resize"]),
             " / ".join(ms(f["switch"][k]) for k in "1290"), ms(f["autorepeat"]),
-            ms(f["burst"])))
+            ms(f["drag"]), ms(f["burst"])))
 
     viewer = programs[0][0]
     v = figures[viewer]
     goals = [("behind after 3 s of 30 Hz resizes <= 50 ms", v["autorepeat"] <= 0.050,
               ms(v["autorepeat"]) + " ms"),
+             ("behind after 3 s of 120 Hz drag <= 10 ms", v["drag"] <= 0.010,
+              ms(v["drag"]) + " ms"),
              ("behind after the 600-chord burst <= 100 ms", v["burst"] <= 0.100,
               ms(v["burst"]) + " ms")]
     reference = "minimal, shared memory"

@@ -1,7 +1,8 @@
 // The least an SDL program can do to show the viewer's two windows and follow its keys with the
 // same window operations: the same titles, sizes and places; both surfaces presented on every
 // pass of the event loop; the Mode viewer resized and its title set when the viewer's would be.
-// The first frame is one colour; each handled key fills both surfaces with another. It runs
+// The first frame is one colour; each handled key, and each motion with the left button held,
+// fills both surfaces with another. It runs
 // until a window is closed or Escape is pressed, so it can be watched like the viewer.
 #include <SDL.h>
 
@@ -91,6 +92,11 @@ void keyDown(Windows& w, const SDL_KeyboardEvent& key) {
     fillBoth(w);
 }
 
+void pointerMoved(Windows& w) {
+    if (indexed(w.view)) fetchModeSurface(w);
+    fillBoth(w);
+}
+
 void keyUp(Windows& w, const SDL_KeyboardEvent& key) {
     switch (key.keysym.sym) {
         case SDLK_1: w.view = View::Bpp4; break;
@@ -141,6 +147,17 @@ int main(int, char**) {
                 else keyDown(w, event.key);
                 break;
             case SDL_KEYUP: keyUp(w, event.key); break;
+            // The viewer's drag: a button press or motion with the left button held over the
+            // overview redraws as a move key's press; the release rewrites the titles.
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT) pointerMoved(w);
+                break;
+            case SDL_MOUSEMOTION:
+                if (event.motion.state & SDL_BUTTON_LMASK) pointerMoved(w);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT) setTitles(w);
+                break;
             default: break;
         }
     }
