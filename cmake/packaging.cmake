@@ -37,6 +37,11 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${vramview_dir_permissions})
 
 set(vramview_icon_dir ${PROJECT_BINARY_DIR}/icons)
 
+# The pages under docs/ that the README links, and its screenshot: both packages carry them
+# beside the README, so its links lead somewhere.
+file(GLOB vramview_doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+list(APPEND vramview_doc_pages ${PROJECT_SOURCE_DIR}/docs/screenshot.png)
+
 if(WIN32)
   # The .exe's icon, version and manifest; the zip holds the .exe, the README and the licence.
   enable_language(RC)
@@ -72,6 +77,7 @@ if(WIN32)
 
   install(TARGETS vramview RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
+  install(FILES ${vramview_doc_pages} DESTINATION docs)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
 
   set(CPACK_GENERATOR ZIP)
@@ -124,6 +130,7 @@ else()
   install(DIRECTORY ${vramview_icon_dir}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
   install(FILES README.md LICENSE ${PROJECT_BINARY_DIR}/copyright
           ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${vramview_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -95,11 +95,18 @@ want_files="./usr/bin/vramview -rwxr-xr-x root/root
 ./usr/share/doc/vramview/README.md -rw-r--r-- root/root
 ./usr/share/doc/vramview/changelog.gz -rw-r--r-- root/root
 ./usr/share/doc/vramview/copyright -rw-r--r-- root/root"
+# The pages the README links, and its screenshot.
+for page in "$root"/docs/*.md "$root/docs/screenshot.png"; do
+    want_files+=$'\n'"./usr/share/doc/vramview/docs/$(basename "$page") -rw-r--r-- root/root"
+done
 for size in 128 16 22 24 256 32 48 64; do
     want_files+=$'\n'"./usr/share/icons/hicolor/${size}x$size/apps/vramview.png -rw-r--r-- root/root"
 done
 want_files+=$'\n'"./usr/share/man/man1/vramview.1.gz -rw-r--r-- root/root"
-check "the files, their modes and owners" "$(grep -v ' d' <<<"$contents")" "$want_files"
+check "the files, their modes and owners" "$(grep -v ' d' <<<"$contents")" \
+    "$(LC_ALL=C sort <<<"$want_files")"
+check "every relative link of the installed README and its pages names an installed file" \
+    "$(dangling_links "$work/root/usr/share/doc/vramview")" ""
 check "every directory is 0755 root/root" \
     "$(grep ' d' <<<"$contents" | awk '$2 != "drwxr-xr-x" || $3 != "root/root"')" ""
 

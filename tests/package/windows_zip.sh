@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the Windows zip that tools/build-windows.sh makes: exactly the .exe, the README and the
-# licence under one folder, and an .exe that carries the icon, the version and a manifest
+# Checks the Windows zip that tools/build-windows.sh makes: exactly the .exe, the README, the
+# pages under docs/ it links and the licence under one folder, and an .exe that carries the icon, the version and a manifest
 # declaring per-monitor DPI awareness and long paths. Unpacks the files into EXTRACT_DIR, where
 # tests/wine/smoke.sh runs the zip's own .exe.
 #
@@ -26,14 +26,21 @@ zip=$build_dir/$name.zip
 # shellcheck source=../checks.sh
 . "$here/../checks.sh"
 
-check "the zip holds the .exe, the README and the licence in $name/" \
-    "$(unzip -Z1 "$zip" | grep -v '/$' | sort)" \
-    "$(printf '%s\n' "$name/LICENSE.txt" "$name/README.md" "$name/vramview.exe")"
+want_files=$(printf '%s\n' "$name/LICENSE.txt" "$name/README.md" "$name/vramview.exe"
+              for page in "$root"/docs/*.md "$root/docs/screenshot.png"; do
+                  echo "$name/docs/$(basename "$page")"
+              done)
+check "the zip holds the .exe, the README, the pages it links and the licence in $name/" \
+    "$(unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort)" "$(LC_ALL=C sort <<<"$want_files")"
 
 mkdir -p "$extract_dir"
-# Only the three files are replaced: a Wine prefix kept beside them stays.
-rm -f "$extract_dir/vramview.exe" "$extract_dir/README.md" "$extract_dir/LICENSE.txt"
-unzip -q -o -j "$zip" -d "$extract_dir" || { echo "windows-zip: cannot unpack $zip" >&2; exit 1; }
+# Only the zip's files are replaced: a Wine prefix kept beside them stays.
+rm -rf "$extract_dir/vramview.exe" "$extract_dir/README.md" "$extract_dir/LICENSE.txt" \
+    "$extract_dir/docs"
+unzip -q -o "$zip" -d "$extract_dir/unpacked" || { echo "windows-zip: cannot unpack $zip" >&2; exit 1; }
+mv "$extract_dir/unpacked/$name"/* "$extract_dir/" && rm -rf "$extract_dir/unpacked"
+check "every relative link of the README and its pages names a file in the zip" \
+    "$(dangling_links "$extract_dir")" ""
 exe=$extract_dir/vramview.exe
 check "README.md is the project's" "$(cmp "$root/README.md" "$extract_dir/README.md" && echo same)" same
 check "LICENSE.txt is the project's licence" \
