@@ -51,6 +51,9 @@ LAYOUTS = {
     "fr": dict(setxkbmap=["fr"], keys=dict(
         w=("AB01", "w"), a=("AD01", "a"), s=("AC02", "s"), d=("AC03", "d"),
         grave=("TLDE", "twosuperior"), idle=("AD02", "z"))),
+    "be": dict(setxkbmap=["be"], keys=dict(
+        w=("AB01", "w"), a=("AD01", "a"), s=("AC02", "s"), d=("AC03", "d"),
+        grave=("TLDE", "twosuperior"), idle=("AD02", "z"))),
     "de": dict(setxkbmap=["de"], keys=dict(
         w=("AD02", "w"), a=("AC01", "a"), s=("AC02", "s"), d=("AC03", "d"),
         grave=("TLDE", "dead_circumflex"))),
@@ -63,6 +66,9 @@ LAYOUTS = {
     "ru": dict(setxkbmap=["ru"], keys=dict(
         w=("AD02", "Cyrillic_tse"), a=("AC01", "Cyrillic_ef"), s=("AC02", "Cyrillic_yeru"),
         d=("AC03", "Cyrillic_ve"), grave=("TLDE", "Cyrillic_io"))),
+    "ua": dict(setxkbmap=["ua"], keys=dict(
+        w=("AD02", "Cyrillic_tse"), a=("AC01", "Cyrillic_ef"), s=("AC02", "Ukrainian_i"),
+        d=("AC03", "Cyrillic_ve"), grave=("TLDE", "apostrophe"))),
     "gr": dict(setxkbmap=["gr"], keys=dict(
         w=("AD02", "Greek_finalsmallsigma"), a=("AC01", "Greek_alpha"),
         s=("AC02", "Greek_sigma"), d=("AC03", "Greek_delta"), grave=("TLDE", "grave"))),

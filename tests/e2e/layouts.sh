@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Every binding on real keyboard layouts (us, us dvorak, fr, de, es, se, ru, gr) and on a us/ru
-# keyboard switched while the viewer runs: each case on its own Xvfb, the cases side by side.
+# Every binding on real keyboard layouts (us, us dvorak, fr, be, de, es, se, ru, ua, gr) and on
+# a us/ru keyboard switched while the viewer runs: each case on its own Xvfb, side by side.
 #
 #   tests/e2e/layouts.sh BUILD_DIR [CASE...]     (BUILD_DIR holds vramview; default all cases)
 #   VRAMVIEW_LAYOUT_SURVEY=1 tests/e2e/layouts.sh BUILD_DIR   lists what every binding did
@@ -18,7 +18,7 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(us "us dvorak" fr de es se ru gr switching)
+[ ${#cases[@]} -gt 0 ] || cases=(us "us dvorak" fr be de es se ru ua gr switching)
 survey=()
 [ -n "${VRAMVIEW_LAYOUT_SURVEY:-}" ] && survey=(--survey)
 
