@@ -119,12 +119,17 @@ static bool pointerOverOverview(const ViewerState& state, Uint32 windowID, int x
     return true;
 }
 
-// True when the next event is already queued and is motion too: a drag's place depends on the
-// last position alone, so only that one is drawn.
-static bool newerMotionQueued() {
+SDL_MouseMotionEvent latestQueuedMotion(const ViewerState& state,
+                                        const SDL_MouseMotionEvent& motion) {
+    SDL_MouseMotionEvent latest = motion;
+    if (state.pointerDrag == PointerDrag::None) return latest;
     SDL_Event next;
-    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-           next.type == SDL_MOUSEMOTION;
+    while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+           next.type == SDL_MOUSEMOTION &&
+           SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1) {
+        latest = next.motion;
+    }
+    return latest;
 }
 
 void handlePointerDrag(ViewerState& state, const SDL_MouseMotionEvent& motion) {
@@ -136,6 +141,5 @@ void handlePointerDrag(ViewerState& state, const SDL_MouseMotionEvent& motion) {
     }
     SDL_Point place;
     if (!pointerOverOverview(state, motion.windowID, motion.x, motion.y, place)) return;
-    if (newerMotionQueued()) return;
     dragTo(state, overviewWordAt(place.x, place.y));
 }

@@ -20,6 +20,12 @@ void handleMouseButtonDown(ViewerState& state, const SDL_MouseButtonEvent& butto
 // The release of the dragging button ends the drag and rewrites the titles; others do nothing.
 void handleMouseButtonUp(ViewerState& state, const SDL_MouseButtonEvent& button);
 
+// While a button drags, the motion the queue holds right behind this one, taken out of the
+// queue: a drag's place depends on the latest position alone, and a mouse can report far more
+// often than the windows can be presented. Outside a drag, the motion itself.
+SDL_MouseMotionEvent latestQueuedMotion(const ViewerState& state,
+                                        const SDL_MouseMotionEvent& motion);
+
 // Motion while a button drags moves what it drags to the pointer; a drag whose button SDL no
 // longer reports held (its release went elsewhere) ends as a release would.
 void handlePointerDrag(ViewerState& state, const SDL_MouseMotionEvent& motion);

@@ -230,9 +230,10 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
             break;
         }
         case SDL_MOUSEMOTION: {
-            handleMouseMotion(state, event.motion);
+            const SDL_MouseMotionEvent motion = latestQueuedMotion(state, event.motion);
+            handleMouseMotion(state, motion);
             const SDL_Point size = modeViewerSize(state);
-            handlePointerDrag(state, event.motion);
+            handlePointerDrag(state, motion);
             keepOverviewAbove(state, size);
             break;
         }

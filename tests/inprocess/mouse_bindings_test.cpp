@@ -349,8 +349,8 @@ protected:
     }
 };
 
-// Motion that is already followed by more motion in the queue is passed over: only the latest
-// position is drawn. A key between two motions keeps the first one drawn.
+// During a drag, a run of motion already queued is taken in one pass and only its latest
+// position is drawn; a key ends the run, so the motion before it is drawn before the key.
 TEST_F(DragEventsTest, OnlyTheLatestOfQueuedMotionsIsDrawn) {
     ViewerState& s = freshViewer();
     start(s);
@@ -362,12 +362,15 @@ TEST_F(DragEventsTest, OnlyTheLatestOfQueuedMotionsIsDrawn) {
     pushEvent(keyEvent(SDL_KEYDOWN, SDLK_F1, KMOD_NONE));
     pushEvent(dragMotion(kOverviewID, 130, 80, left));
     pushEvent(dragMotion(kOverviewID, 140, 90, left));
-    const int expectedX[] = {100, 120, 120, 120, 140};
+    const int expectedX[] = {120, 120, 140};  // the motion, the key, the motion
     for (int x : expectedX) {
         ASSERT_EQ(runEventPass(s), PassResult::Continue);
         EXPECT_EQ(s.selection.x, x);
         EXPECT_EQ(s.selection.y, x - 50);
     }
+    SDL_Event rest;
+    EXPECT_EQ(SDL_PeepEvents(&rest, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0)
+        << "an event was left in the queue";
     const SDL_Rect at = {140, 90, 256, 128};
     expectSameImage(readWindow(s.overviewWindow), referenceOverview(makeNoiseVram(92), at, 384, 192, 16),
                     "overview");
