@@ -14,7 +14,8 @@ same keys in the same order:
 - view switch: the release of 1, 2, 9 and 0 (from 8, 4, 8 and 15 BPP, then from 24 BPP);
 - autorepeat: Shift held, S then W tapped 45 times each at 30 a second (3 s) in the 4 BPP view;
 - drag: the left button held over the overview while the pointer moves across it at 120 Hz for
-  3 s (360 motions, there and back), in the 4 BPP view at 384 x 128;
+  3 s (360 motions, there and back; --drag-rate N for N a second), in the 4 BPP view at
+  384 x 128;
 - burst: 600 seeded random chords of the bound keys, one key event every 10 ms (100 events a
   second, about 3.4 to a chord); --chord-rate N sends one whole chord every 1/N s instead
   (100 gives about 340 events a second).
@@ -22,7 +23,7 @@ same keys in the same order:
 The pointer stays parked in a corner no window reaches, but for the drag. Programs are run in turn, REPEATS
 times each; medians are printed as a markdown table, then each goal with its figures.
 
-usage: latency.py --display :N [--repeats R] [--label TEXT] [--chord-rate N]
+usage: latency.py --display :N [--repeats R] [--label TEXT] [--chord-rate N] [--drag-rate N]
                   NAME ENV COMMAND... [:: NAME ...]
 ENV is "-" or VAR=VALUE[,VAR=VALUE]. The first program is the viewer; the goals compare it
 with the programs named "minimal, shared memory" (plain press).
@@ -55,8 +56,7 @@ BURST_CHORDS = ([m + k for k in "wasd" for m in ("", "shift+", "ctrl+", "ctrl+sh
                    "1", "2", "shift+1", "shift+2", "9", "0", "grave"])
 MODIFIERS = {"shift": "Shift_L", "ctrl": "Control_L"}
 BURST_EVENT_RATE = 100.0  # key events a second in the burst, unless chords are paced
-DRAG_RATE = 120.0    # pointer motions a second in the drag
-DRAG_MOTIONS = 360   # 3 s of them
+DRAG_RATE = 120.0    # pointer motions a second in the drag (--drag-rate), for 3 s
 
 
 class Driver:
@@ -348,9 +348,10 @@ def measure(driver, process, command, results, seed, chord_rate):
     driver.button(1, True)
     driver.settle()
     start = time.monotonic()
-    for i in range(DRAG_MOTIONS):
-        there = 1 - abs(2 * i / (DRAG_MOTIONS - 1) - 1)  # 0 to 1 and back
-        twice = 1 - abs((4 * i / (DRAG_MOTIONS - 1)) % 2 - 1)
+    motions = int(3 * DRAG_RATE)
+    for i in range(motions):
+        there = 1 - abs(2 * i / (motions - 1) - 1)  # 0 to 1 and back
+        twice = 1 - abs((4 * i / (motions - 1)) % 2 - 1)
         time.sleep(max(start + i / DRAG_RATE - time.monotonic(), 0))
         last = driver.pointer(origin.x + round(1023 * there), origin.y + round(383 * twice))
         driver.pump(0)
@@ -402,6 +403,7 @@ def ms(seconds):
 
 
 def main():
+    global DRAG_RATE
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--display", required=True)
     parser.add_argument("--repeats", type=int, default=3)
@@ -409,8 +411,11 @@ def main():
     parser.add_argument("--samples", action="store_true", help="print every press's latency")
     parser.add_argument("--chord-rate", type=float, default=0,
                         help="send the burst as N whole chords a second, not 100 events a second")
+    parser.add_argument("--drag-rate", type=float, default=DRAG_RATE,
+                        help="pointer motions a second in the 3 s drag (default %(default)g)")
     parser.add_argument("programs", nargs=argparse.REMAINDER)
     args = parser.parse_args()
+    DRAG_RATE = args.drag_rate
     programs = parse_programs(args.programs)
 
     base = dict(os.environ, DISPLAY=args.display)
@@ -467,8 +472,8 @@ def main():
     print("\n%s: medians of %s runs (%d presses of each kind per run), in ms\n"
           % (args.label, " / ".join(str(len(runs[n])) for n, _, _ in programs), PRESSES))
     print("| program | plain press | resize press | release 1 / 2 / 9 / 0 | behind after "
-          "3 s of 30 Hz resizes | behind after 3 s of 120 Hz drag | behind after 600 chords "
-          "(%s) |" % burst_pace)
+          "3 s of 30 Hz resizes | behind after 3 s of %g Hz drag | behind after 600 chords "
+          "(%s) |" % (DRAG_RATE, burst_pace))
     print("|---|---|---|---|---|---|---|")
     for name, _, _ in programs:
         f = figures[name]
@@ -481,7 +486,7 @@ def main():
     v = figures[viewer]
     goals = [("behind after 3 s of 30 Hz resizes <= 50 ms", v["autorepeat"] <= 0.050,
               ms(v["autorepeat"]) + " ms"),
-             ("behind after 3 s of 120 Hz drag <= 10 ms", v["drag"] <= 0.010,
+             ("behind after 3 s of %g Hz drag <= 10 ms" % DRAG_RATE, v["drag"] <= 0.010,
               ms(v["drag"]) + " ms"),
              ("behind after the 600-chord burst <= 100 ms", v["burst"] <= 0.100,
               ms(v["burst"]) + " ms")]

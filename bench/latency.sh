@@ -8,9 +8,11 @@
 # BUILD_DIR is configured with -DVRAMVIEW_BENCH=ON (a Release build). Everything runs pinned to
 # the CPUs in BENCH_CPUS (default 1-3) with taskset; BENCH_DEPTHS (default "24 16") chooses the
 # depths, so two runs on separate CPUs can share the work. The burst sends 100 key events a
-# second; BENCH_CHORD_RATE=N sends N whole chords a second instead (100: about 340 events). Needs Debian's xvfb, openbox, python3 and
-# python3-xlib. Prints each run, then a table of medians and the goals for each setting. Exit
-# status: 0 when every goal is met, 1 when one is missed, 2 when it could not be measured.
+# second; BENCH_CHORD_RATE=N sends N whole chords a second instead (100: about 340 events). The
+# drag moves the pointer 120 times a second, BENCH_DRAG_RATE=N times a second. Needs Debian's
+# xvfb, openbox, python3 and python3-xlib. Prints each run, then a table of medians and the
+# goals for each setting. Exit status: 0 when every goal is met, 1 when one is missed, 2 when it
+# could not be measured.
 set -uo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -81,6 +83,7 @@ for depth in ${BENCH_DEPTHS:-24 16}; do
         echo "=== $label"
         /usr/bin/python3 "$here/latency.py" --display ":$number" --repeats "$repeats" \
             --label "$label" ${BENCH_CHORD_RATE:+--chord-rate "$BENCH_CHORD_RATE"} \
+            ${BENCH_DRAG_RATE:+--drag-rate "$BENCH_DRAG_RATE"} \
             vramview - "$viewer" "$work/vram.bin" :: \
             "minimal, SDL defaults" - "$minimal" :: \
             "minimal, shared memory" SDL_FRAMEBUFFER_ACCELERATION=0 "$minimal"
