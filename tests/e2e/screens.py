@@ -1,0 +1,405 @@
+"""Where the windows land on the screens people have: a table of screen sizes, panels and window
+managers, each on its own Xvfb, with the viewer taken through start-up and a series of views.
+
+    /usr/bin/python3 tests/e2e/screens.py --build BUILD_DIR [--check] [--full] [--jobs N]
+        [--markdown FILE] [--json FILE]
+
+For each combination: a private Xvfb of that size (-displayfd), the window manager with its
+Debian defaults, a dock panel that reserves its edge (panel.py), and the viewer on a dump of
+seeded noise. After start-up and after each step it counts, for each window, the client pixels
+that the screen does not show as the window must show them (off the screen, under a panel,
+under the other window or a frame), by reading the root window against reference.py.
+
+Without --check it only measures and prints the table. With --check it also fails a
+combination when the overview hides a pixel, when the Mode viewer hides a pixel although the
+usable area holds both frames stacked or side by side, or elsewhere when it hides more than
+the layout promised (BUILD_DIR/tests/screen_layout_probe is asked). By default a subset that
+covers each screen, each panel and each manager runs; --full runs all of them.
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import reference as ref  # noqa: E402
+from managers import NAMES as MANAGERS, WindowManager  # noqa: E402
+from panel import Panel  # noqa: E402
+from suite import State, mode_picture, overview_picture, type_keys  # noqa: E402
+from xdriver import Failure, Server, Viewer, wait_until  # noqa: E402
+
+SCREENS = ((1920, 1080), (1366, 768), (1280, 800), (1536, 864), (2560, 1440))
+PANELS = {"no panel": None, "top 32": ("top", 32), "bottom 48": ("bottom", 48)}
+
+# Each covers every screen, panel and manager at least once; --full runs the whole product.
+SUBSET = (
+    ((1920, 1080), "no panel", "none"),
+    ((1920, 1080), "bottom 48", "openbox"),
+    ((1920, 1080), "top 32", "mutter"),
+    ((1920, 1080), "no panel", "i3"),
+    ((1366, 768), "top 32", "openbox"),
+    ((1366, 768), "bottom 48", "mutter"),
+    ((1280, 800), "bottom 48", "i3"),
+    ((1280, 800), "no panel", "mutter"),
+    ((1536, 864), "no panel", "openbox"),
+    ((1536, 864), "top 32", "i3"),
+    ((2560, 1440), "bottom 48", "none"),
+    ((2560, 1440), "top 32", "mutter"),
+)
+
+INITIAL = State()
+SMALL = (384, 192, 64, 64)    # 8 BPP: 128 x 64
+LARGE = (384, 8, 384, 504)    # 4 BPP: 1536 x 504, the widest and tallest a selection gets
+# (label, keys, the state they lead to); the first is start-up, with no key typed.
+STEPS = (
+    ("start-up", "", INITIAL),
+    ("4 BPP", "1", INITIAL.but(view="4")),
+    ("8 BPP", "2", INITIAL.but(view="8")),
+    ("24 BPP", "0", INITIAL.but(view="24")),
+    ("15 BPP", "9", INITIAL.but(view="15")),
+    ("small 8 BPP", "2 shift+a*24 shift+w*8", INITIAL.but(view="8", selection=SMALL)),
+    ("large 4 BPP", "1 shift+d*40 shift+s*60", INITIAL.but(view="4", selection=LARGE)),
+)
+
+SETTLE_SECONDS = 0.4   # the counts must stay the same this long
+SETTLE_LIMIT = 6.0     # a manager still moving windows after this is measured as it is then
+WORKAREA_SECONDS = 20.0  # a manager on a loaded machine may take its time to read the strut
+# The managers that announce the usable area (_NET_WORKAREA); i3 announces none.
+ANNOUNCE_WORKAREA = ("openbox", "mutter")
+
+
+def start_xvfb(width, height, screens=1):
+    """A private Xvfb of screens side by side (Xinerama when more than one); (proc, name)."""
+    read_end, write_end = os.pipe()
+    args = ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"]
+    for i in range(screens):
+        args += ["-screen", str(i), "%dx%dx24" % (width, height)]
+    if screens > 1:
+        args.append("+xinerama")
+    proc = subprocess.Popen(args, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        number = f.readline().strip()
+    if not number:
+        proc.wait()
+        raise Failure("Xvfb did not start")
+    return proc, ":" + number
+
+
+def diff_count(a, b, size):
+    """Pixels of size bytes that differ between two equally long images."""
+    x = int.from_bytes(a, "little") ^ int.from_bytes(b, "little")
+    if not x:
+        return 0
+    # Fold each pixel's bits onto its lowest bit (what leaks in from the next pixel lands in
+    # higher bits), then count those bits.
+    for shift in (16, 8, 4, 2, 1) if size == 4 else (8, 4, 2, 1):
+        x |= x >> shift
+    mask = int.from_bytes((b"\x01" + bytes(size - 1)) * (len(a) // size), "little")
+    return (x & mask).bit_count()
+
+
+def hidden_pixels(server, window, picture):
+    """Client pixels of the window that the screen does not show as picture says: those off
+    the root window count, and those on it are read from the root window."""
+    fmt = server.pixel_format(server.root)
+    size = fmt[0] // 8
+    x, y, w, h = server.geometry(window)
+    if (w, h) != (picture.width, picture.height):
+        raise Failure("window is %dx%d, picture %dx%d" % (w, h, picture.width, picture.height))
+    geometry = server.root.get_geometry()
+    x0, y0 = max(x, 0), max(y, 0)
+    x1, y1 = min(x + w, geometry.width), min(y + h, geometry.height)
+    if x1 <= x0 or y1 <= y0:
+        return w * h
+    image = server.root.get_image(x0, y0, x1 - x0, y1 - y0, 2, 0xFFFFFFFF).data  # ZPixmap
+    row = (x1 - x0) * size
+    stride = len(image) // (y1 - y0)
+    wanted = ref.encode(picture, fmt)
+    shown = bytearray()
+    expected = bytearray()
+    for r in range(y1 - y0):
+        shown += image[r * stride:r * stride + row]
+        start = ((y0 - y + r) * w + (x0 - x)) * size
+        expected += wanted[start:start + row]
+    if size == 4:
+        shown[3::4] = bytes(len(shown) // 4)
+    outside = w * h - (x1 - x0) * (y1 - y0)
+    return outside + diff_count(bytes(shown), bytes(expected), size)
+
+
+def workarea(server):
+    """The usable area as the manager announces it (_NET_WORKAREA of the first desktop) within
+    the screen, else the whole screen."""
+    g = server.root.get_geometry()
+    screen = (0, 0, g.width, g.height)
+    prop = server.root.get_full_property(server.d.intern_atom("_NET_WORKAREA"), 6)  # CARDINAL
+    if not prop or len(prop.value) < 4:
+        return screen
+    x, y, w, h = prop.value[:4]
+    left, top = max(x, 0), max(y, 0)
+    right, bottom = min(x + w, g.width), min(y + h, g.height)
+    return (left, top, max(right - left, 0), max(bottom - top, 0))
+
+
+def wait_workarea(server, panel, manager):
+    """Waits until the manager's usable area leaves the panel out, for the managers that
+    announce one; returns the area."""
+    deadline = time.monotonic() + WORKAREA_SECONDS
+    while True:
+        area = workarea(server)
+        if panel is None or manager not in ANNOUNCE_WORKAREA:
+            return area
+        _, py, _, ph = panel.rect
+        x, y, w, h = area
+        if y >= py + ph or y + h <= py:
+            return area
+        if time.monotonic() > deadline:
+            raise Failure("%s never left the panel out of its work area: %r" % (manager, area))
+        time.sleep(0.05)
+
+
+def frames_fit(area, ov_frame, mode_frame):
+    """Whether the area holds both frames (width, height) stacked or side by side."""
+    _, _, aw, ah = area
+    (ow, oh), (mw, mh) = ov_frame, mode_frame
+    stacked = max(ow, mw) <= aw and oh + mh <= ah
+    beside = ow + mw <= aw and max(oh, mh) <= ah
+    return stacked or beside
+
+
+def framed(size, borders):
+    top, left, bottom, right = borders
+    return size[0] + left + right, size[1] + top + bottom
+
+
+def promised_hidden(probe, area, ov_borders, mode_borders, mode_size):
+    """What the layout promises the Mode viewer hides, asked of the layout itself."""
+    args = [probe, "--usable", ",".join(map(str, area)),
+            "--overview-borders", ",".join(map(str, ov_borders)),
+            "--mode-borders", ",".join(map(str, mode_borders)),
+            "--mode-size", "%d,%d" % mode_size]
+    out = subprocess.run(args, check=True, capture_output=True, text=True, timeout=10).stdout
+    fields = dict(f.split("=", 1) for f in out.split())
+    return int(fields["hidden"])
+
+
+def free_corner(server, viewer):
+    """A corner of the screen that neither window's frame covers, for the pointer in bursts."""
+    g = server.root.get_geometry()
+    corners = [(g.width - 1, g.height - 1), (0, g.height - 1), (g.width - 1, 0), (0, 0)]
+    frames = []
+    for window in (viewer.overview, viewer.mode):
+        x, y, w, h = server.geometry(window)
+        t, l, b, r = server.frame_borders(window)
+        frames.append((x - l, y - t, w + l + r, h + t + b))
+    for cx, cy in corners:
+        if not any(fx <= cx < fx + fw and fy <= cy < fy + fh for fx, fy, fw, fh in frames):
+            return cx, cy
+    return corners[0]
+
+
+def settle(server, viewer, pictures):
+    """Both hidden counts once they have stopped changing (or at once when both are 0)."""
+    start = time.monotonic()
+    last, since = None, start
+    while True:
+        try:
+            counts = tuple(hidden_pixels(server, w, p) for w, p in
+                           zip((viewer.overview, viewer.mode), pictures))
+        except Exception as e:  # noqa: BLE001 (a window resized or moved while being read)
+            counts = repr(e)
+        now = time.monotonic()
+        if counts != last:
+            last, since = counts, now
+        if counts == (0, 0) or (now - since >= SETTLE_SECONDS and isinstance(counts, tuple)):
+            return counts
+        if now - start > SETTLE_LIMIT:
+            if isinstance(counts, tuple):
+                return counts
+            raise Failure("the windows could not be read: %s" % counts)
+        time.sleep(0.05)
+
+
+def run_combination(build, screen, panel_name, manager, check, probe):
+    """One screen, panel and manager: a row per step; each with the problems found."""
+    work = tempfile.mkdtemp(prefix="vramview-screens-")
+    xvfb, name = start_xvfb(*screen)
+    rows = []
+    panel = None
+    try:
+        with WindowManager(manager, name, work):
+            server = Server(name, on_screen=True)
+            try:
+                if PANELS[panel_name]:
+                    panel = Panel(name, *PANELS[panel_name])
+                area = wait_workarea(server, panel, manager)
+                vram = random_vram()
+                dump = os.path.join(work, "dump.bin")
+                with open(dump, "wb") as f:
+                    f.write(vram)
+                cwd = os.path.join(work, "cwd")
+                os.makedirs(cwd)
+                server.move_pointer(0, 0)
+                viewer = Viewer(server, os.path.join(build, "vramview"), [dump], cwd, work)
+                try:
+                    viewer.wait_windows(2)
+                    for label, keys, state in STEPS:
+                        if keys:
+                            server.move_pointer(*free_corner(server, viewer))
+                            server.focus(viewer.overview)
+                            type_keys(server, keys)
+                        rows.append(measure_step(server, viewer, vram, state, label, area,
+                                                 check, probe))
+                finally:
+                    viewer.stop()
+            finally:
+                if panel:
+                    panel.close()
+                server.close()
+    except Exception as e:  # noqa: BLE001 (one combination's failure is reported, not fatal)
+        detail = str(e) if isinstance(e, Failure) else traceback.format_exc()
+        rows.append({"step": "error", "problems": [detail]})
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    return {"screen": "%dx%d" % screen, "panel": panel_name, "manager": manager, "rows": rows}
+
+
+def random_vram():
+    import random
+    return random.Random(1).randbytes(ref.VRAM_BYTES)
+
+
+def measure_step(server, viewer, vram, state, label, area, check, probe):
+    mode = mode_picture(vram, state)
+    if label != "start-up":
+        # A release rewrites the titles; the Mode viewer then has the view's size.
+        x, y, w, h = state.selection
+        want = "[W:%03d, H:%03d]" % (w, h)
+        wait_until("the overview's title after %s" % label,
+                   lambda: (want in (viewer.title(viewer.overview) or ""),
+                            viewer.title(viewer.overview)))
+    viewer.wait_size(viewer.mode, mode.width, mode.height)
+    counts = settle(server, viewer, (overview_picture(vram, state), mode))
+    ov_borders = server.frame_borders(viewer.overview)
+    mode_borders = server.frame_borders(viewer.mode)
+    row = {
+        "step": label,
+        "mode size": [mode.width, mode.height],
+        "overview hidden": counts[0],
+        "mode hidden": counts[1],
+        "overview at": list(server.geometry(viewer.overview)[:2]),
+        "mode at": list(server.geometry(viewer.mode)[:2]),
+        "usable": list(area),
+        "fits": frames_fit(area, framed((1024, 512), ov_borders),
+                           framed((mode.width, mode.height), mode_borders)),
+        "problems": [],
+    }
+    if check:
+        problems = row["problems"]
+        if counts[0]:
+            problems.append("the overview hides %d pixels" % counts[0])
+        if row["fits"] and counts[1]:
+            problems.append("the Mode viewer hides %d pixels though both frames fit"
+                            % counts[1])
+        if not row["fits"]:
+            promised = promised_hidden(probe, area, ov_borders, mode_borders,
+                                       (mode.width, mode.height))
+            row["promised"] = promised
+            if counts[1] > promised:
+                problems.append("the Mode viewer hides %d pixels, the layout promised %d"
+                                % (counts[1], promised))
+            if counts[1] >= mode.width * mode.height:
+                problems.append("no pixel of the Mode viewer shows")
+    return row
+
+
+def combinations(full):
+    if not full:
+        return list(SUBSET)
+    return [(s, p, m) for s in SCREENS for p in PANELS for m in MANAGERS]
+
+
+def markdown(results):
+    steps = [label for label, _, _ in STEPS]
+    lines = ["| screen | panel | manager | " + " | ".join(steps) + " |",
+             "|---|---|---|" + "---|" * len(steps)]
+    for r in results:
+        cells = {row["step"]: row for row in r["rows"]}
+        out = []
+        for label in steps:
+            row = cells.get(label)
+            if row is None:
+                out.append("error" if "error" in cells else "")
+                continue
+            total = row["mode size"][0] * row["mode size"][1]
+            text = "%s of %s" % (format(row["mode hidden"], ","), format(total, ","))
+            if row["overview hidden"]:
+                text += ", overview %s" % format(row["overview hidden"], ",")
+            out.append(text)
+        lines.append("| %s | %s | %s | %s |" % (r["screen"], r["panel"], r["manager"],
+                                                " | ".join(out)))
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--check", action="store_true")
+    parser.add_argument("--full", action="store_true")
+    parser.add_argument("--jobs", type=int, default=int(os.environ.get("SCREENS_JOBS", "4")))
+    parser.add_argument("--only", action="append", default=[],
+                        help="SCREEN,PANEL,MANAGER e.g. '1366x768,top 32,mutter'")
+    parser.add_argument("--markdown")
+    parser.add_argument("--json")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    probe = os.path.join(build, "tests", "screen_layout_probe")
+    if args.check and not os.access(probe, os.X_OK):
+        print("no %s: build the tests first" % probe)
+        return 2
+
+    todo = combinations(args.full or bool(args.only))
+    if args.only:
+        wanted = {tuple(o.split(",")) for o in args.only}
+        todo = [c for c in todo if ("%dx%d" % c[0], c[1], c[2]) in wanted]
+    started = time.monotonic()
+    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
+        futures = [pool.submit(run_combination, build, s, p, m, args.check, probe)
+                   for s, p, m in todo]
+        results = [f.result() for f in futures]
+    failed = 0
+    for r in results:
+        problems = ["%s: %s" % (row["step"], p) for row in r["rows"] for p in row["problems"]]
+        status = "FAIL" if problems else "ok"
+        failed += bool(problems)
+        print("%-4s %s, %s, %s" % (status, r["screen"], r["panel"], r["manager"]))
+        for p in problems:
+            print("      " + p)
+    table = markdown(results)
+    print(table)
+    if args.markdown:
+        with open(args.markdown, "w") as f:
+            f.write(table)
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(results, f, indent=1)
+    print("%d combinations in %.0f s: %d passed, %d failed" % (
+        len(results), time.monotonic() - started, len(results) - failed, failed))
+    return 1 if args.check and failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
