@@ -213,19 +213,19 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
             if (!state.modeViewerPlaced && event.window.event == SDL_WINDOWEVENT_EXPOSED &&
                 event.window.windowID == SDL_GetWindowID(state.modeWindow)) {
                 state.modeViewerPlaced = true;
-                placeModeViewer(state);
+                placeWindows(state);
             }
             break;
         case SDL_KEYDOWN: {
             const SDL_Point size = modeViewerSize(state);
             handleKeyDown(state, event.key);
-            keepOverviewAbove(state, size);
+            followModeViewerSize(state, size);
             break;
         }
         case SDL_KEYUP: {
             const SDL_Point size = modeViewerSize(state);
             const bool reload = handleKeyUp(state, event.key);
-            keepOverviewAbove(state, size);
+            followModeViewerSize(state, size);
             if (reload) return PassResult::Reload;
             break;
         }

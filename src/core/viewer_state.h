@@ -38,6 +38,12 @@ struct ClutMarker {
 // corner (left), its bottom-right corner (Shift with left) or the CLUT marker (right).
 enum class PointerDrag { None, Selection, SelectionCorner, ClutMarker };
 
+// Client positions of both windows as the viewer last placed them.
+struct WindowPlaces {
+    SDL_Point overview;
+    SDL_Point mode;
+};
+
 struct ViewerState {
     // The pixel loops for this CPU, chosen once when the state is made (once a run).
     PixelLoops pixelLoops = choosePixelLoops(availableKernelLevel());
@@ -81,8 +87,10 @@ struct ViewerState {
     // Which bound characters the keyboard layout types: read at start-up and on every keymap
     // change, for the bindings that fall back to their US key.
     LayoutCharacters layoutCharacters;
-    // Set once the Mode viewer has been moved below the overview's real frame; never again.
+    // Set once both windows have been placed for their real frames; never again.
     bool modeViewerPlaced = false;
+    // A window found elsewhere has been moved by the user, whose places are then kept.
+    WindowPlaces windowsPlacedAt = {{0, 0}, {0, 0}};
 
     // Why the run has to end with exit code 1; empty while everything works.
     std::string failure;

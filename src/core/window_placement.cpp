@@ -1,33 +1,66 @@
-// Placement of the Mode viewer below the overview's frame.
+// Placement of both windows on the overview's display.
 #include "core/window_placement.h"
+
+#include "core/screen_layout.h"
 
 SDL_Point modeViewerPosition(SDL_Point overview, const FrameBorders& overviewBorders,
                              const FrameBorders& modeBorders) {
     return {overview.x, overview.y + kVramHeight + overviewBorders.bottom + modeBorders.top};
 }
 
-static SDL_Point overviewPosition(const ViewerState& state) {
+static SDL_Point positionOf(SDL_Window* window) {
     SDL_Point position = {0, 0};
-    SDL_GetWindowPosition(state.overviewWindow, &position.x, &position.y);
+    SDL_GetWindowPosition(window, &position.x, &position.y);
     return position;
 }
 
+static bool samePoint(SDL_Point a, SDL_Point b) { return a.x == b.x && a.y == b.y; }
+
+// The area of the overview's display that panels and taskbars leave free; the whole display
+// where the system tells of none, and the first display where SDL cannot say which it is.
+static SDL_Rect usableAreaFor(SDL_Window* overview) {
+    int display = SDL_GetWindowDisplayIndex(overview);
+    if (display < 0) display = 0;
+    SDL_Rect area = {0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 || area.w <= 0 || area.h <= 0) {
+        SDL_GetDisplayBounds(display, &area);
+    }
+    return area;
+}
+
+static ScreenLayout layoutFor(const ViewerState& state, const FrameBorders& overviewBorders,
+                              const FrameBorders& modeBorders, SDL_Point modeSize) {
+    return layOutWindows(usableAreaFor(state.overviewWindow), positionOf(state.overviewWindow),
+                         overviewBorders, {kVramWidth, kVramHeight}, modeBorders, modeSize);
+}
+
+// SDL's X11 move waits for the window system to answer: only windows not in place are moved.
+static void moveIfElsewhere(SDL_Window* window, SDL_Point at) {
+    if (!samePoint(positionOf(window), at)) SDL_SetWindowPosition(window, at.x, at.y);
+}
+
+static void rememberPlaces(ViewerState& state) {
+    state.windowsPlacedAt = {positionOf(state.overviewWindow), positionOf(state.modeWindow)};
+}
+
 SDL_Window* createModeViewer(ViewerState& state) {
-    // The Mode viewer does not exist yet: its frame will be of the overview's kind.
+    // The Mode viewer does not exist yet: its frame will be of the overview's kind. It starts
+    // in the 15 BPP view, as large as the overview.
     const FrameBorders borders = frameBordersOf(state.overviewWindow);
-    const SDL_Point at = modeViewerPosition(overviewPosition(state), borders, borders);
-    return SDL_CreateWindow("Mode viewer", at.x, at.y, kVramWidth, kVramHeight,
+    const ScreenLayout layout = layoutFor(state, borders, borders, {kVramWidth, kVramHeight});
+    moveIfElsewhere(state.overviewWindow, layout.overview);
+    return SDL_CreateWindow("Mode viewer", layout.mode.x, layout.mode.y, kVramWidth, kVramHeight,
                             SDL_WINDOW_SHOWN);
 }
 
-void placeModeViewer(ViewerState& state) {
-    const SDL_Point at = modeViewerPosition(overviewPosition(state),
-                                            frameBordersOf(state.overviewWindow),
-                                            frameBordersOf(state.modeWindow));
-    SDL_Point now = {0, 0};
-    SDL_GetWindowPosition(state.modeWindow, &now.x, &now.y);
-    if (now.x != at.x || now.y != at.y) SDL_SetWindowPosition(state.modeWindow, at.x, at.y);
+void placeWindows(ViewerState& state) {
+    const ScreenLayout layout =
+        layoutFor(state, frameBordersOf(state.overviewWindow), frameBordersOf(state.modeWindow),
+                  modeViewerSize(state));
+    moveIfElsewhere(state.overviewWindow, layout.overview);
+    moveIfElsewhere(state.modeWindow, layout.mode);
     raiseWithoutFocus(state.overviewWindow);
+    rememberPlaces(state);
 }
 
 SDL_Point modeViewerSize(const ViewerState& state) {
@@ -36,7 +69,15 @@ SDL_Point modeViewerSize(const ViewerState& state) {
     return size;
 }
 
-void keepOverviewAbove(ViewerState& state, SDL_Point sizeBefore) {
-    const SDL_Point size = modeViewerSize(state);
-    if (size.x != sizeBefore.x || size.y != sizeBefore.y) raiseWithoutFocus(state.overviewWindow);
+void followModeViewerSize(ViewerState& state, SDL_Point sizeBefore) {
+    if (samePoint(modeViewerSize(state), sizeBefore)) return;
+    const bool userMoved =
+        !samePoint(positionOf(state.overviewWindow), state.windowsPlacedAt.overview) ||
+        !samePoint(positionOf(state.modeWindow), state.windowsPlacedAt.mode);
+    // Before the first placement for the real frames, that placement is still to come.
+    if (state.modeViewerPlaced && !userMoved) {
+        placeWindows(state);
+        return;
+    }
+    raiseWithoutFocus(state.overviewWindow);
 }

@@ -1,4 +1,5 @@
-// Where the Mode viewer goes: directly below the overview's frame, so no frame hides VRAM.
+// Where the windows go: the layout of screen_layout.h applied to the real windows, at
+// creation, once the window system has framed them, and whenever the Mode viewer's size changes.
 #pragma once
 
 #include "core/platform.h"
@@ -9,18 +10,20 @@
 SDL_Point modeViewerPosition(SDL_Point overview, const FrameBorders& overviewBorders,
                              const FrameBorders& modeBorders);
 
-// Creates the Mode viewer below the overview, taking its frame to be the overview's until the
-// window system has framed it.
+// Creates the Mode viewer where the layout puts it, taking its frame to be the overview's until
+// the window system has framed it; moves the overview first if the layout moves it.
 SDL_Window* createModeViewer(ViewerState& state);
 
-// Once the Mode viewer is framed: moves it to where its real borders put it, if it is not there,
-// and stacks the overview above it.
-void placeModeViewer(ViewerState& state);
+// Once the Mode viewer is framed: lays both windows out again with the real frames, moves
+// those that are not where the layout puts them, and stacks the overview above the Mode viewer.
+void placeWindows(ViewerState& state);
 
 // The Mode viewer's client size now.
 SDL_Point modeViewerSize(const ViewerState& state);
 
-// SDL raises a window that it resizes: when the Mode viewer's size is no longer sizeBefore, the
-// overview goes back above it, so the shadow a compositor draws around the upper window falls
-// on the Mode viewer's title bar and not on VRAM.
-void keepOverviewAbove(ViewerState& state, SDL_Point sizeBefore);
+// After a key: when the Mode viewer's size is no longer sizeBefore, lays the windows out again
+// for the new size, unless the user has moved either window since the viewer last placed them
+// (then the Mode viewer keeps its top left corner). Either way the overview goes back above the
+// Mode viewer, which SDL raises as it resizes it, so a compositor's shadow of the upper window
+// falls on the Mode viewer's title bar and not on VRAM.
+void followModeViewerSize(ViewerState& state, SDL_Point sizeBefore);

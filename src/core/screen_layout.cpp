@@ -1,0 +1,143 @@
+// The layout rule: a few candidate places, tried in order and scored by how much of the Mode
+// viewer the usable area shows.
+#include "core/screen_layout.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// A window's frame: its outer rectangle, and where the client lies inside it.
+struct Frame {
+    SDL_Rect outer;
+    FrameBorders borders;
+    SDL_Point client() const { return {outer.x + borders.left, outer.y + borders.top}; }
+    int right() const { return outer.x + outer.w; }
+    int bottom() const { return outer.y + outer.h; }
+};
+
+Frame frameAt(int x, int y, SDL_Point clientSize, const FrameBorders& borders) {
+    return {{x, y, clientSize.x + borders.left + borders.right,
+             clientSize.y + borders.top + borders.bottom},
+            borders};
+}
+
+// The start of a span of length size placed as near wanted as fits in [low, high); the low
+// end when it is too long for the range.
+int clampSpan(int wanted, int size, int low, int high) {
+    return std::max(low, std::min(wanted, high - size));
+}
+
+bool inside(const SDL_Rect& r, const SDL_Rect& area) {
+    return r.x >= area.x && r.y >= area.y && r.x + r.w <= area.x + area.w &&
+           r.y + r.h <= area.y + area.h;
+}
+
+bool overlap(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+long long visibleArea(SDL_Point at, SDL_Point size, const SDL_Rect& area) {
+    const long long w = std::min(at.x + size.x, area.x + area.w) - std::max(at.x, area.x);
+    const long long h = std::min(at.y + size.y, area.y + area.h) - std::max(at.y, area.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+struct Candidate {
+    Frame overview;
+    Frame mode;
+    LayoutRule rule;
+};
+
+}  // namespace
+
+ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
+                           const FrameBorders& overviewBorders, SDL_Point overviewSize,
+                           const FrameBorders& modeBorders, SDL_Point modeSize) {
+    const int left = usable.x, top = usable.y;
+    const int right = usable.x + usable.w, bottom = usable.y + usable.h;
+    const Frame kept = frameAt(overviewAt.x - overviewBorders.left,
+                               overviewAt.y - overviewBorders.top, overviewSize, overviewBorders);
+    const int ow = kept.outer.w, oh = kept.outer.h;
+    const Frame modeShape = frameAt(0, 0, modeSize, modeBorders);
+    const int mw = modeShape.outer.w, mh = modeShape.outer.h;
+
+    // The Mode viewer's client directly below the overview's frame, at the overview's client x.
+    auto below = [&](const Frame& overview) {
+        return frameAt(overview.client().x - modeBorders.left, overview.bottom(), modeSize,
+                       modeBorders);
+    };
+    auto overviewFrame = [&](int x, int y) { return frameAt(x, y, overviewSize, overviewBorders); };
+
+    Candidate candidates[7];
+    int count = 0;
+    // 1. As the overview is, with the Mode viewer below it.
+    candidates[count++] = {kept, below(kept), LayoutRule::Kept};
+    // 2. The same stack with the overview's frame at the top, moved sideways only to fit.
+    {
+        const int stackLeft = std::min(kept.outer.x, below(kept).outer.x);
+        const int stackWidth = std::max(kept.right(), below(kept).right()) - stackLeft;
+        const int shift = clampSpan(stackLeft, stackWidth, left, right) - stackLeft;
+        const Frame overview = overviewFrame(kept.outer.x + shift, top);
+        candidates[count++] = {overview, below(overview), LayoutRule::StackAtTop};
+    }
+    // 3. Side by side, the tops of the frames level: at the overview's height when both fit
+    // there, else at the top; on the side where the overview moves less, the right on a tie.
+    {
+        int y = kept.outer.y;
+        if (y < top || y + std::max(oh, mh) > bottom) y = top;
+        const int rx = clampSpan(kept.outer.x, ow + mw, left, right);
+        const Frame onRight = overviewFrame(rx, y);
+        const Candidate rightSide = {onRight, frameAt(onRight.right(), y, modeSize, modeBorders),
+                                     LayoutRule::Beside};
+        const int lx = clampSpan(kept.outer.x - mw, ow + mw, left, right) + mw;
+        const Frame onLeft = overviewFrame(lx, y);
+        const Candidate leftSide = {onLeft, frameAt(lx - mw, y, modeSize, modeBorders),
+                                    LayoutRule::Beside};
+        const bool leftFirst = std::abs(lx - kept.outer.x) < std::abs(rx - kept.outer.x);
+        candidates[count++] = leftFirst ? leftSide : rightSide;
+        candidates[count++] = leftFirst ? rightSide : leftSide;
+    }
+    const int firstLargestPart = count;
+    // 4. The overview at the top of the area (its top left corner when even it does not fit)
+    // and the Mode viewer beside an edge of it, as far inside as it goes: below, right, left.
+    // Never above: the Mode viewer's title bar would leave the area, out of the user's reach.
+    {
+        const int x = clampSpan(kept.outer.x, ow, left, right);
+        const Frame atTop = overviewFrame(x, top);
+        Frame under = below(atTop);
+        under.outer.x = clampSpan(under.outer.x, mw, left, right);
+        candidates[count++] = {atTop, under, LayoutRule::LargestPart};
+
+        const Frame atLeft = overviewFrame(left, top);
+        candidates[count++] = {atLeft, frameAt(atLeft.right(), top, modeSize, modeBorders),
+                               LayoutRule::LargestPart};
+        const Frame atRight = overviewFrame(std::max(left, right - ow), top);
+        candidates[count++] = {atRight, frameAt(atRight.outer.x - mw, top, modeSize, modeBorders),
+                               LayoutRule::LargestPart};
+    }
+
+    const bool overviewFits = ow <= usable.w && oh <= usable.h;
+    const Candidate* best = nullptr;
+    long long bestVisible = -1;
+    for (int i = 0; i < count; ++i) {
+        const Candidate& c = candidates[i];
+        if (overlap(c.overview.outer, c.mode.outer)) continue;
+        if (overviewFits && !inside(c.overview.outer, usable)) continue;
+        const long long visible = visibleArea(c.mode.client(), modeSize, usable);
+        if (i < firstLargestPart) {
+            // The first three rules hold only with both frames wholly inside.
+            if (inside(c.overview.outer, usable) && inside(c.mode.outer, usable)) {
+                best = &c;
+                bestVisible = visible;
+                break;
+            }
+            continue;
+        }
+        if (visible > bestVisible) {  // ties keep the earlier place
+            best = &c;
+            bestVisible = visible;
+        }
+    }
+    return {best->overview.client(), best->mode.client(), bestVisible, best->rule};
+}

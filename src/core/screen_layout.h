@@ -1,0 +1,27 @@
+// Where the two windows go on the screen: a pure function of the usable area, the frames and
+// the client sizes, so every screen, panel and frame can be tried without a display.
+#pragma once
+
+#include "core/platform.h"
+
+// Which rule placed the windows, in the order they are tried.
+enum class LayoutRule {
+    Kept,         // the overview where it is, the Mode viewer directly below its frame
+    StackAtTop,   // the same stack, the overview's frame at the top of the usable area
+    Beside,       // the Mode viewer right or left of the overview, side by side
+    LargestPart,  // nothing holds both: the overview inside, the most of the Mode viewer shown
+};
+
+struct ScreenLayout {
+    SDL_Point overview;  // client positions, as SDL_SetWindowPosition takes them
+    SDL_Point mode;
+    long long modeVisible;  // client pixels of the Mode viewer inside the usable area
+    LayoutRule rule;
+};
+
+// The windows' client positions for a Mode viewer of modeSize. overviewAt is the overview's
+// client position now: the first rule keeps it. The frames never overlap, and the overview's
+// lies inside the usable area whenever the area can hold it.
+ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
+                           const FrameBorders& overviewBorders, SDL_Point overviewSize,
+                           const FrameBorders& modeBorders, SDL_Point modeSize);
