@@ -61,6 +61,10 @@ ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
     const int ow = kept.outer.w, oh = kept.outer.h;
     const Frame modeShape = frameAt(0, 0, modeSize, modeBorders);
     const int mw = modeShape.outer.w, mh = modeShape.outer.h;
+    // Side by side the frames stand as far apart as the Mode viewer's title bar puts them in
+    // the stack, so a compositor's shadow around the overview falls between them, not on VRAM.
+    const int gap = modeBorders.top;
+    const int sw = mw + gap;  // the Mode viewer's frame with the gap beside it
 
     // The Mode viewer's client directly below the overview's frame, at the overview's client x.
     auto below = [&](const Frame& overview) {
@@ -86,13 +90,13 @@ ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
     {
         int y = kept.outer.y;
         if (y < top || y + std::max(oh, mh) > bottom) y = top;
-        const int rx = clampSpan(kept.outer.x, ow + mw, left, right);
+        const int rx = clampSpan(kept.outer.x, ow + sw, left, right);
         const Frame onRight = overviewFrame(rx, y);
-        const Candidate rightSide = {onRight, frameAt(onRight.right(), y, modeSize, modeBorders),
-                                     LayoutRule::Beside};
-        const int lx = clampSpan(kept.outer.x - mw, ow + mw, left, right) + mw;
+        const Candidate rightSide = {
+            onRight, frameAt(onRight.right() + gap, y, modeSize, modeBorders), LayoutRule::Beside};
+        const int lx = clampSpan(kept.outer.x - sw, ow + sw, left, right) + sw;
         const Frame onLeft = overviewFrame(lx, y);
-        const Candidate leftSide = {onLeft, frameAt(lx - mw, y, modeSize, modeBorders),
+        const Candidate leftSide = {onLeft, frameAt(lx - sw, y, modeSize, modeBorders),
                                     LayoutRule::Beside};
         const bool leftFirst = std::abs(lx - kept.outer.x) < std::abs(rx - kept.outer.x);
         candidates[count++] = leftFirst ? leftSide : rightSide;
@@ -110,10 +114,10 @@ ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
         candidates[count++] = {atTop, under, LayoutRule::LargestPart};
 
         const Frame atLeft = overviewFrame(left, top);
-        candidates[count++] = {atLeft, frameAt(atLeft.right(), top, modeSize, modeBorders),
+        candidates[count++] = {atLeft, frameAt(atLeft.right() + gap, top, modeSize, modeBorders),
                                LayoutRule::LargestPart};
         const Frame atRight = overviewFrame(std::max(left, right - ow), top);
-        candidates[count++] = {atRight, frameAt(atRight.outer.x - mw, top, modeSize, modeBorders),
+        candidates[count++] = {atRight, frameAt(atRight.outer.x - sw, top, modeSize, modeBorders),
                                LayoutRule::LargestPart};
     }
 

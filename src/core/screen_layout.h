@@ -20,8 +20,9 @@ struct ScreenLayout {
 };
 
 // The windows' client positions for a Mode viewer of modeSize. overviewAt is the overview's
-// client position now: the first rule keeps it. The frames never overlap, and the overview's
-// lies inside the usable area whenever the area can hold it.
+// client position now: the first rule keeps it. The frames never overlap (side by side they
+// stand a Mode viewer's title bar apart), and the overview's lies inside the usable area
+// whenever the area can hold it.
 ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
                            const FrameBorders& overviewBorders, SDL_Point overviewSize,
                            const FrameBorders& modeBorders, SDL_Point modeSize);

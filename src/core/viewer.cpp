@@ -208,6 +208,7 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             // Either window: closing one ends the run.
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) state.running = false;
+            if (event.window.event == SDL_WINDOWEVENT_MOVED) noteWindowMoved(state);
             // The Mode viewer's first exposure: it is framed by then, and SDL has heard of
             // everything before it (SHOWN is queued at creation, before any of that).
             if (!state.modeViewerPlaced && event.window.event == SDL_WINDOWEVENT_EXPOSED &&

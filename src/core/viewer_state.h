@@ -38,10 +38,12 @@ struct ClutMarker {
 // corner (left), its bottom-right corner (Shift with left) or the CLUT marker (right).
 enum class PointerDrag { None, Selection, SelectionCorner, ClutMarker };
 
-// Client positions of both windows as the viewer last placed them.
+// Client positions of both windows as the viewer last placed them, and until when (SDL ticks)
+// a move is still the window system's answer to that placement.
 struct WindowPlaces {
     SDL_Point overview;
     SDL_Point mode;
+    Uint32 settlingUntil;
 };
 
 struct ViewerState {
@@ -90,7 +92,7 @@ struct ViewerState {
     // Set once both windows have been placed for their real frames; never again.
     bool modeViewerPlaced = false;
     // A window found elsewhere has been moved by the user, whose places are then kept.
-    WindowPlaces windowsPlacedAt = {{0, 0}, {0, 0}};
+    WindowPlaces windowsPlacedAt = {{0, 0}, {0, 0}, 0};
 
     // Why the run has to end with exit code 1; empty while everything works.
     std::string failure;

@@ -39,8 +39,13 @@ static void moveIfElsewhere(SDL_Window* window, SDL_Point at) {
     if (!samePoint(positionOf(window), at)) SDL_SetWindowPosition(window, at.x, at.y);
 }
 
-static void rememberPlaces(ViewerState& state) {
-    state.windowsPlacedAt = {positionOf(state.overviewWindow), positionOf(state.modeWindow)};
+// How long after a placement the window system may still move the windows in answer to it (a
+// manager that keeps windows on the screen): such moves are not the user's.
+static const Uint32 kSettleMilliseconds = 1000;
+
+static void rememberPlaces(ViewerState& state, Uint32 settlingUntil) {
+    state.windowsPlacedAt = {positionOf(state.overviewWindow), positionOf(state.modeWindow),
+                             settlingUntil};
 }
 
 SDL_Window* createModeViewer(ViewerState& state) {
@@ -60,7 +65,13 @@ void placeWindows(ViewerState& state) {
     moveIfElsewhere(state.overviewWindow, layout.overview);
     moveIfElsewhere(state.modeWindow, layout.mode);
     raiseWithoutFocus(state.overviewWindow);
-    rememberPlaces(state);
+    rememberPlaces(state, SDL_GetTicks() + kSettleMilliseconds);
+}
+
+void noteWindowMoved(ViewerState& state) {
+    if (state.modeViewerPlaced && !SDL_TICKS_PASSED(SDL_GetTicks(), state.windowsPlacedAt.settlingUntil)) {
+        rememberPlaces(state, state.windowsPlacedAt.settlingUntil);
+    }
 }
 
 SDL_Point modeViewerSize(const ViewerState& state) {

@@ -18,6 +18,10 @@ SDL_Window* createModeViewer(ViewerState& state);
 // those that are not where the layout puts them, and stacks the overview above the Mode viewer.
 void placeWindows(ViewerState& state);
 
+// A window moved: soon after a placement that is the window system settling it (a manager
+// keeping it on the screen), and its place is taken as the viewer's; later, the user's.
+void noteWindowMoved(ViewerState& state);
+
 // The Mode viewer's client size now.
 SDL_Point modeViewerSize(const ViewerState& state);
 

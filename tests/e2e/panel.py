@@ -35,12 +35,30 @@ class Panel:
         else:
             strut[3] = thickness
             strut[10:12] = [0, width - 1]
-        self.window.change_property(atom("_NET_WM_STRUT_PARTIAL"), Xatom.CARDINAL, 32, strut)
-        self.window.change_property(atom("_NET_WM_STRUT"), Xatom.CARDINAL, 32, strut[:4])
+        self.strut = strut
+        self.announce_strut()
+        # Mutter draws a shadow around a plain window, here over the rows next to the panel; a
+        # window announcing frame extents of its own gets none, as the shell's own panel has none.
+        self.window.change_property(atom("_GTK_FRAME_EXTENTS"), Xatom.CARDINAL, 32, [0, 0, 0, 0])
         # The place (the window's own) and the size, asked for as a panel does; fixed.
         self.window.set_wm_normal_hints(
             flags=Xutil.USPosition | Xutil.PPosition | Xutil.PSize | Xutil.PMinSize | Xutil.PMaxSize,
             min_width=width, min_height=thickness, max_width=width, max_height=thickness)
+        self.window.map()
+        self.d.sync()
+
+    def announce_strut(self):
+        atom = self.d.intern_atom
+        self.window.change_property(atom("_NET_WM_STRUT_PARTIAL"), Xatom.CARDINAL, 32,
+                                    self.strut)
+        self.window.change_property(atom("_NET_WM_STRUT"), Xatom.CARDINAL, 32, self.strut[:4])
+        self.d.sync()
+
+    def map_again(self):
+        """Unmaps and maps the panel, as a panel that restarts does."""
+        self.window.unmap()
+        self.d.sync()
+        self.announce_strut()
         self.window.map()
         self.d.sync()
 

@@ -156,6 +156,7 @@ def wait_workarea(server, panel, manager):
     """Waits until the manager's usable area leaves the panel out, for the managers that
     announce one; returns the area."""
     deadline = time.monotonic() + WORKAREA_SECONDS
+    next_reminder = time.monotonic() + 1.0
     while True:
         area = workarea(server)
         if panel is None or manager not in ANNOUNCE_WORKAREA:
@@ -166,15 +167,21 @@ def wait_workarea(server, panel, manager):
             return area
         if time.monotonic() > deadline:
             raise Failure("%s never left the panel out of its work area: %r" % (manager, area))
+        # A manager that was still starting may have missed the panel (openbox does, now and
+        # then): it is mapped again, as a panel that restarts is.
+        if time.monotonic() > next_reminder:
+            panel.map_again()
+            next_reminder = time.monotonic() + 1.0
         time.sleep(0.05)
 
 
-def frames_fit(area, ov_frame, mode_frame):
-    """Whether the area holds both frames (width, height) stacked or side by side."""
+def frames_fit(area, ov_frame, mode_frame, gap):
+    """Whether the area holds both frames (width, height) stacked, or side by side gap apart
+    (the Mode viewer's title bar: a compositor's shadow around the overview falls there)."""
     _, _, aw, ah = area
     (ow, oh), (mw, mh) = ov_frame, mode_frame
     stacked = max(ow, mw) <= aw and oh + mh <= ah
-    beside = ow + mw <= aw and max(oh, mh) <= ah
+    beside = ow + gap + mw <= aw and max(oh, mh) <= ah
     return stacked or beside
 
 
@@ -304,7 +311,7 @@ def measure_step(server, viewer, vram, state, label, area, check, probe):
         "mode at": list(server.geometry(viewer.mode)[:2]),
         "usable": list(area),
         "fits": frames_fit(area, framed((1024, 512), ov_borders),
-                           framed((mode.width, mode.height), mode_borders)),
+                           framed((mode.width, mode.height), mode_borders), mode_borders[0]),
         "problems": [],
     }
     if check:

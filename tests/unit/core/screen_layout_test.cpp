@@ -107,7 +107,9 @@ TEST(ScreenLayout, HoldsOnEveryScreenForEveryFrameAndSize) {
                 const SDL_Rect of = frameOf(got.overview, kOverviewSize, b);
                 const SDL_Rect mf = frameOf(got.mode, size, b);
                 const bool stacked = std::max(of.w, mf.w) <= area.w && of.h + mf.h <= area.h;
-                const bool beside = of.w + mf.w <= area.w && std::max(of.h, mf.h) <= area.h;
+                // Side by side a title bar's height apart, for the compositor's shadow.
+                const bool beside =
+                    of.w + b.top + mf.w <= area.w && std::max(of.h, mf.h) <= area.h;
                 const long long whole = 1LL * size.x * size.y;
                 SDL_Rect spare;
                 const SDL_Rect specMode = frameOf({start.x, overviewFrame.y + overviewFrame.h +
@@ -175,20 +177,21 @@ TEST(ScreenLayout, PlacesOfEachRule) {
          {449, 200}, {1024, 400}, LayoutRule::StackAtTop, {449, 52}, {449, 585}, 409600},
         {"a stack sticking out at the right moves left", {0, 0, 1366, 1080}, openbox,
          {1000, 52}, {1024, 512}, LayoutRule::StackAtTop, {341, 20}, {341, 553}, 524288},
-        // 1920 - 1026 - 684 = 210 columns to spare: the overview moves left to x 210.
+        // 1920 - 1026 - 20 - 684 = 190 columns to spare: the overview moves left to x 190.
         {"24 BPP beside, right of the overview", {0, 0, 1920, 1032}, openbox, {401, 52},
-         {682, 512}, LayoutRule::Beside, {211, 52}, {1237, 52}, 349184},
-        // The side where the overview moves less: here 985 columns, not 1669.
+         {682, 512}, LayoutRule::Beside, {191, 52}, {1237, 52}, 349184},
+        // The side where the overview moves less: here 985 columns, not 1689.
         {"beside, on the left of an overview far right", {0, 0, 1920, 1032}, openbox, {1880, 52},
-         {682, 512}, LayoutRule::Beside, {895, 52}, {211, 52}, 349184},
+         {682, 512}, LayoutRule::Beside, {895, 52}, {191, 52}, 349184},
         {"beside, at the top when the overview is too low", {0, 0, 1920, 1032}, openbox,
-         {401, 600}, {682, 512}, LayoutRule::Beside, {211, 20}, {1237, 20}, 349184},
+         {401, 600}, {682, 512}, LayoutRule::Beside, {191, 20}, {1237, 20}, 349184},
         // 1032 - 1066 leaves 34 rows of the 15 BPP view out below.
         {"1920x1032: the 15 BPP view below, 34 rows short", {0, 0, 1920, 1032}, openbox,
          {449, 52}, {1024, 512}, LayoutRule::LargestPart, {449, 20}, {449, 553}, 1024 * 479},
         {"1366x768: the 15 BPP view below the overview at the top", {0, 0, 1366, 768}, none,
          {171, 32}, {1024, 512}, LayoutRule::LargestPart, {171, 0}, {171, 512}, 1024 * 256},
-        // Right of the overview 1366 - 1024 = 342 columns show, below it only 0 rows.
+        // Right of the overview 1366 - 1024 = 342 columns show, below it only 0 rows (no frames:
+        // no title bar, no gap).
         {"1366x512: beside shows more than below", {0, 0, 1366, 512}, none, {171, 32},
          {1024, 512}, LayoutRule::LargestPart, {0, 0}, {1024, 0}, 342 * 512},
         {"a 1536 px wide view below starts at the area's left edge", {0, 0, 1366, 768}, none,
@@ -198,7 +201,7 @@ TEST(ScreenLayout, PlacesOfEachRule) {
         {"the second monitor: everything inside it", {1920, 0, 1920, 1040}, openbox,
          {2369, 52}, {1024, 512}, LayoutRule::LargestPart, {2369, 20}, {2369, 553}, 1024 * 487},
         {"the second monitor: beside inside it", {1920, 0, 1920, 1040}, openbox, {2369, 52},
-         {682, 512}, LayoutRule::Beside, {2605, 52}, {1921, 52}, 349184},
+         {682, 512}, LayoutRule::Beside, {2625, 52}, {1921, 52}, 349184},
     };
     for (const Case& c : cases) {
         const ScreenLayout got =
