@@ -57,6 +57,9 @@ suite "build (clang, sanitizers)" configure_and_build out/asan -DCMAKE_CXX_COMPI
 suite "tests (clang, sanitizers)" run_sanitized_ctest out/asan
 suite "end-to-end (Xvfb, depths 24 and 16)" tests/e2e/run.sh out/gcc
 suite "keyboard layouts (Xvfb, setxkbmap)" tests/e2e/layouts.sh out/gcc
+# Screen sizes, panels and managers, each on its own Xvfb; VRAMVIEW_SCREENS_FULL=1 runs them all.
+suite "screens (sizes, panels, managers)" /usr/bin/python3 tests/e2e/screens.py --build out/gcc \
+    --check --jobs 4
 suite "start-and-end stress (Xvfb, with and without openbox)" tests/stress/run.sh out/gcc
 suite "fuzz (${fuzz_seconds} s)" tests/fuzz/run.sh out/fuzz "$fuzz_seconds"
 suite "debian package build" env CXXFLAGS=-Werror tools/build-deb.sh out/deb

@@ -69,9 +69,13 @@ void placeWindows(ViewerState& state) {
 }
 
 void noteWindowMoved(ViewerState& state) {
-    if (state.modeViewerPlaced && !SDL_TICKS_PASSED(SDL_GetTicks(), state.windowsPlacedAt.settlingUntil)) {
-        rememberPlaces(state, state.windowsPlacedAt.settlingUntil);
+    if (!state.modeViewerPlaced ||
+        SDL_TICKS_PASSED(SDL_GetTicks(), state.windowsPlacedAt.settlingUntil)) {
+        return;
     }
+    rememberPlaces(state, state.windowsPlacedAt.settlingUntil);
+    // A manager that moved the Mode viewer into the overview may have raised it too.
+    raiseWithoutFocus(state.overviewWindow);
 }
 
 SDL_Point modeViewerSize(const ViewerState& state) {

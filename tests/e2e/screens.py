@@ -365,7 +365,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--check", action="store_true")
-    parser.add_argument("--full", action="store_true")
+    parser.add_argument("--full", action="store_true",
+                        default=os.environ.get("VRAMVIEW_SCREENS_FULL") == "1",
+                        help="every combination (also VRAMVIEW_SCREENS_FULL=1), not the subset")
     parser.add_argument("--jobs", type=int, default=int(os.environ.get("SCREENS_JOBS", "4")))
     parser.add_argument("--only", action="append", default=[],
                         help="SCREEN,PANEL,MANAGER e.g. '1366x768,top 32,mutter'")

@@ -233,7 +233,11 @@ TEST_F(ViewerTest, StartUpOpensBothWindowsOneBelowTheOther) {
     int overviewX = 0, overviewY = 0, modeX = 0, modeY = 0;
     SDL_GetWindowPosition(s.overviewWindow, &overviewX, &overviewY);
     SDL_GetWindowPosition(s.modeWindow, &modeX, &modeY);
-    EXPECT_EQ(overviewY, 32);
+    // The offscreen display (1024 x 768) cannot hold the stack from y 32: the overview goes to
+    // the top of it, the Mode viewer still directly below.
+    SDL_Rect usable = {0, 0, 0, 0};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    EXPECT_EQ(overviewY, usable.h >= 32 + 1024 ? 32 : usable.y);
     EXPECT_EQ(modeY, overviewY + 512);
     EXPECT_EQ(SDL_GetWindowFlags(s.overviewWindow) & SDL_WINDOW_RESIZABLE, 0u);
     teardownViewer(s);
@@ -292,6 +296,36 @@ TEST_F(ViewerTest, TheModeViewersFirstExposurePlacesItOnceBelowTheOverview) {
     EXPECT_EQ(positionOf(s.modeWindow).x, 40);
     EXPECT_EQ(positionOf(s.modeWindow).y, 900);
     EXPECT_TRUE(s.running);
+    teardownViewer(s);
+}
+
+// A view switch lays the windows out again for the new size, and a move the window system
+// makes right after a placement counts as that placement's; a window the user moved later
+// stays where the user put it.
+TEST_F(ViewerTest, ViewSwitchesLayTheWindowsOutAgainUntilTheUserMovesOne) {
+    writeDump("vram.bin", makeNoiseVram(6));
+    ViewerState s;
+    int code = 99;
+    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    ASSERT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
+    const SDL_Point overview = positionOf(s.overviewWindow);
+    // The system keeps the Mode viewer elsewhere at once: that is where the viewer put it.
+    SDL_SetWindowPosition(s.modeWindow, 0, 256);
+    EXPECT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_MOVED)), PassResult::Continue);
+    // The 4 BPP view (1024 x 128) fits below the overview: the switch puts it there.
+    EXPECT_EQ(release(s, SDLK_1), PassResult::Continue);
+    EXPECT_EQ(windowSize(s.modeWindow).y, 128);
+    EXPECT_EQ(positionOf(s.modeWindow).x, overview.x);
+    EXPECT_EQ(positionOf(s.modeWindow).y, overview.y + 512);
+    // Once the system has settled, a move is the user's: the next switch keeps both places.
+    s.windowsPlacedAt.settlingUntil = SDL_GetTicks() - 1;
+    SDL_SetWindowPosition(s.overviewWindow, 0, 200);
+    EXPECT_EQ(dispatchEvent(s, windowEvent(1, SDL_WINDOWEVENT_MOVED)), PassResult::Continue);
+    EXPECT_EQ(release(s, SDLK_2), PassResult::Continue);
+    EXPECT_EQ(windowSize(s.modeWindow).x, 512);
+    EXPECT_EQ(positionOf(s.overviewWindow).y, 200);
+    EXPECT_EQ(positionOf(s.modeWindow).x, overview.x);
+    EXPECT_EQ(positionOf(s.modeWindow).y, overview.y + 512);
     teardownViewer(s);
 }
 
