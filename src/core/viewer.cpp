@@ -235,13 +235,13 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
             handleMouseMotion(state, motion);
             const SDL_Point size = modeViewerSize(state);
             handlePointerDrag(state, motion);
-            keepOverviewAbove(state, size);
+            followModeViewerSize(state, size);
             break;
         }
         case SDL_MOUSEBUTTONDOWN: {
             const SDL_Point size = modeViewerSize(state);
             handleMouseButtonDown(state, event.button);
-            keepOverviewAbove(state, size);
+            followModeViewerSize(state, size);
             break;
         }
         case SDL_MOUSEBUTTONUP: handleMouseButtonUp(state, event.button); break;
