@@ -122,11 +122,17 @@ ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
     }
 
     const bool overviewFits = ow <= usable.w && oh <= usable.h;
+    // A window belongs to the display its middle is on: the Mode viewer's stays above the
+    // area's columns, so it never moves to a monitor beside the overview's.
+    auto onTheDisplay = [&](const Frame& mode) {
+        const int middle = mode.outer.x + mode.outer.w / 2;
+        return middle >= left && middle < right;
+    };
     const Candidate* best = nullptr;
     long long bestVisible = -1;
     for (int i = 0; i < count; ++i) {
         const Candidate& c = candidates[i];
-        if (overlap(c.overview.outer, c.mode.outer)) continue;
+        if (overlap(c.overview.outer, c.mode.outer) || !onTheDisplay(c.mode)) continue;
         if (overviewFits && !inside(c.overview.outer, usable)) continue;
         const long long visible = visibleArea(c.mode.client(), modeSize, usable);
         if (i < firstLargestPart) {

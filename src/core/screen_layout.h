@@ -21,8 +21,9 @@ struct ScreenLayout {
 
 // The windows' client positions for a Mode viewer of modeSize. overviewAt is the overview's
 // client position now: the first rule keeps it. The frames never overlap (side by side they
-// stand a Mode viewer's title bar apart), and the overview's lies inside the usable area
-// whenever the area can hold it.
+// stand a Mode viewer's title bar apart), the overview's lies inside the usable area whenever
+// the area can hold it, and the Mode viewer's middle stays above the area's columns, so both
+// windows stay on the area's display.
 ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
                            const FrameBorders& overviewBorders, SDL_Point overviewSize,
                            const FrameBorders& modeBorders, SDL_Point modeSize);

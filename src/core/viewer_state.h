@@ -38,11 +38,15 @@ struct ClutMarker {
 // corner (left), its bottom-right corner (Shift with left) or the CLUT marker (right).
 enum class PointerDrag { None, Selection, SelectionCorner, ClutMarker };
 
-// Client positions of both windows as the viewer last placed them, and until when (SDL ticks)
-// a move is still the window system's answer to that placement.
+// Client positions of both windows as the viewer last placed them, where it last asked the
+// window system to put them (SDL_WINDOWPOS_UNDEFINED: never), and until when (SDL ticks) a
+// move is still the system's answer.
 struct WindowPlaces {
     SDL_Point overview;
     SDL_Point mode;
+    SDL_Point overviewAsked;
+    SDL_Point modeAsked;
+    SDL_Point modeAskedSize;  // the Mode viewer's size then: a new size may be let in
     Uint32 settlingUntil;
 };
 
@@ -92,7 +96,12 @@ struct ViewerState {
     // Set once both windows have been placed for their real frames; never again.
     bool modeViewerPlaced = false;
     // A window found elsewhere has been moved by the user, whose places are then kept.
-    WindowPlaces windowsPlacedAt = {{0, 0}, {0, 0}, 0};
+    WindowPlaces windowsPlacedAt = {{0, 0},
+                                    {0, 0},
+                                    {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED},
+                                    {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED},
+                                    {0, 0},
+                                    0};
 
     // Why the run has to end with exit code 1; empty while everything works.
     std::string failure;

@@ -34,9 +34,16 @@ static ScreenLayout layoutFor(const ViewerState& state, const FrameBorders& over
                          overviewBorders, {kVramWidth, kVramHeight}, modeBorders, modeSize);
 }
 
-// SDL's X11 move waits for the window system to answer: only windows not in place are moved.
-static void moveIfElsewhere(SDL_Window* window, SDL_Point at) {
-    if (!samePoint(positionOf(window), at)) SDL_SetWindowPosition(window, at.x, at.y);
+// SDL's X11 move waits up to 100 ms for the window system to answer: only a window that is
+// elsewhere is moved, and not again to a place the system has already refused it (a manager
+// that keeps windows on the screen), so a burst of resizes stays quick.
+static void moveIfElsewhere(SDL_Window* window, SDL_Point at, SDL_Point& asked) {
+    if (samePoint(positionOf(window), at) || samePoint(asked, at)) {
+        asked = at;
+        return;
+    }
+    asked = at;
+    SDL_SetWindowPosition(window, at.x, at.y);
 }
 
 // How long after a placement the window system may still move the windows in answer to it (a
@@ -44,8 +51,10 @@ static void moveIfElsewhere(SDL_Window* window, SDL_Point at) {
 static const Uint32 kSettleMilliseconds = 1000;
 
 static void rememberPlaces(ViewerState& state, Uint32 settlingUntil) {
-    state.windowsPlacedAt = {positionOf(state.overviewWindow), positionOf(state.modeWindow),
-                             settlingUntil};
+    WindowPlaces& placed = state.windowsPlacedAt;
+    placed.overview = positionOf(state.overviewWindow);
+    placed.mode = positionOf(state.modeWindow);
+    placed.settlingUntil = settlingUntil;
 }
 
 SDL_Window* createModeViewer(ViewerState& state) {
@@ -53,17 +62,30 @@ SDL_Window* createModeViewer(ViewerState& state) {
     // in the 15 BPP view, as large as the overview.
     const FrameBorders borders = frameBordersOf(state.overviewWindow);
     const ScreenLayout layout = layoutFor(state, borders, borders, {kVramWidth, kVramHeight});
-    moveIfElsewhere(state.overviewWindow, layout.overview);
+    moveIfElsewhere(state.overviewWindow, layout.overview, state.windowsPlacedAt.overviewAsked);
     return SDL_CreateWindow("Mode viewer", layout.mode.x, layout.mode.y, kVramWidth, kVramHeight,
                             SDL_WINDOW_SHOWN);
 }
 
 void placeWindows(ViewerState& state) {
+    WindowPlaces& placed = state.windowsPlacedAt;
+    // The first placement for the real frames asks again whatever was asked before them: SDL
+    // may have moved the overview by a frame it did not know yet.
+    if (placed.settlingUntil == 0) {
+        placed.overviewAsked = placed.modeAsked = {SDL_WINDOWPOS_UNDEFINED,
+                                                   SDL_WINDOWPOS_UNDEFINED};
+    }
     const ScreenLayout layout =
         layoutFor(state, frameBordersOf(state.overviewWindow), frameBordersOf(state.modeWindow),
                   modeViewerSize(state));
-    moveIfElsewhere(state.overviewWindow, layout.overview);
-    moveIfElsewhere(state.modeWindow, layout.mode);
+    moveIfElsewhere(state.overviewWindow, layout.overview, state.windowsPlacedAt.overviewAsked);
+    // A place refused at one size may be granted at another.
+    const SDL_Point size = modeViewerSize(state);
+    if (!samePoint(size, state.windowsPlacedAt.modeAskedSize)) {
+        state.windowsPlacedAt.modeAsked = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
+        state.windowsPlacedAt.modeAskedSize = size;
+    }
+    moveIfElsewhere(state.modeWindow, layout.mode, state.windowsPlacedAt.modeAsked);
     raiseWithoutFocus(state.overviewWindow);
     rememberPlaces(state, SDL_GetTicks() + kSettleMilliseconds);
 }

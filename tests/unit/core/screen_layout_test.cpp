@@ -125,6 +125,8 @@ TEST(ScreenLayout, HoldsOnEveryScreenForEveryFrameAndSize) {
                     wrong = "an overview larger than the area is not at its top left corner";
                 else if (mf.y < area.y || mf.y >= area.y + area.h)
                     wrong = "the Mode viewer's title bar leaves the area";
+                else if (mf.x + mf.w / 2 < area.x || mf.x + mf.w / 2 >= area.x + area.w)
+                    wrong = "the Mode viewer's middle is off the area's display";
                 else if (got.modeVisible != shown(area, got.mode, size))
                     wrong = "the claimed visible part is not what the area shows";
                 else if ((stacked || beside) && got.modeVisible != whole)
@@ -190,10 +192,14 @@ TEST(ScreenLayout, PlacesOfEachRule) {
          {449, 52}, {1024, 512}, LayoutRule::LargestPart, {449, 20}, {449, 553}, 1024 * 479},
         {"1366x768: the 15 BPP view below the overview at the top", {0, 0, 1366, 768}, none,
          {171, 32}, {1024, 512}, LayoutRule::LargestPart, {171, 0}, {171, 512}, 1024 * 256},
-        // Right of the overview 1366 - 1024 = 342 columns show, below it only 0 rows (no frames:
-        // no title bar, no gap).
-        {"1366x512: beside shows more than below", {0, 0, 1366, 512}, none, {171, 32},
-         {1024, 512}, LayoutRule::LargestPart, {0, 0}, {1024, 0}, 342 * 512},
+        // Right of the overview 1366 - 1024 = 342 of the 512 columns show, below it 28 rows (no
+        // frames: no title bar, no gap).
+        {"1366x540: an 8 BPP view beside shows more than below", {0, 0, 1366, 540}, none,
+         {171, 32}, {512, 128}, LayoutRule::LargestPart, {0, 0}, {1024, 0}, 342 * 128},
+        // Right of it 342 of 1024 columns would show, but the window's middle would be off the
+        // display: below, 28 rows.
+        {"1366x540: the 15 BPP view stays on the display", {0, 0, 1366, 540}, none, {171, 32},
+         {1024, 512}, LayoutRule::LargestPart, {171, 0}, {171, 512}, 1024 * 28},
         {"a 1536 px wide view below starts at the area's left edge", {0, 0, 1366, 768}, none,
          {171, 32}, {1536, 504}, LayoutRule::LargestPart, {171, 0}, {0, 512}, 1366 * 256},
         {"a screen smaller than the overview: its top left corner", {0, 0, 800, 600}, openbox,
