@@ -444,7 +444,7 @@ static std::vector<Case> makeCases() {
     cases.push_back({"updateTitles", 0.0, false,
                      [](Bench& b) { enterView(b.viewer, ViewMode::Bpp8, true); }, nullptr,
                      [](Bench& b) {
-                         updateTitles(b.viewer);
+                         updateTitles(b.viewer.overviewWindow, b.viewer.modeWindow, b.viewer);
                          return true;
                      },
                      [](Bench& b) {

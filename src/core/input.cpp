@@ -4,7 +4,6 @@
 #include "core/key_bindings.h"
 #include "present/mode_view.h"
 #include "present/overlay.h"
-#include "present/palette.h"
 #include "present/titles.h"
 
 static bool shiftHeld(Uint16 modifiers) { return (modifiers & KMOD_SHIFT) != 0; }
@@ -31,11 +30,14 @@ SDL_Point pointerToVram(ViewMode mode, const SDL_Rect& selection, Uint32 px, Uin
     return {static_cast<int>(x), static_cast<int>(y)};
 }
 
-// Brings the shown indexed view up to date: palette, decode, copy into the Mode viewer.
-static void redrawIndexedView(ViewerState& state) {
-    SDL_Surface* surface = indexSurfaceFor(state, state.viewMode);
-    buildPalette(state, surface);
-    renderModeView(state, surface);
+bool showCurrentView(ViewerState& state) {
+    if (redrawModeViewer(state, state)) return true;
+    return failRun(state, sdlReason("cannot get the window surface"));
+}
+
+bool remakeIndexSurface(ViewerState& state) {
+    if (recreateIndexSurface(state, state.viewMode, state.selection)) return true;
+    return failRun(state, sdlReason("cannot create the indexed surface"));
 }
 
 void handleKeyDown(ViewerState& state, const SDL_KeyboardEvent& key) {
@@ -61,16 +63,16 @@ void handleKeyDown(ViewerState& state, const SDL_KeyboardEvent& key) {
         case KeyBinding::Right: marker.x += state.clutStep; break;
         case KeyBinding::Backquote:
             if (isIndexedView(state.viewMode)) state.grayReversed = !state.grayReversed;
-            updateTitles(state);
+            updateTitles(state.overviewWindow, state.modeWindow, state);
             break;
         default: break;
     }
 
-    drawOverview(state);
+    drawOverview(state, state);
     if (!isIndexedView(state.viewMode)) return;
     // Only Shift can change the size, so only then is the surface remade.
-    if (shift && !recreateIndexSurface(state, state.viewMode)) return;
-    redrawIndexedView(state);
+    if (shift && !remakeIndexSurface(state)) return;
+    showCurrentView(state);
 }
 
 static void switchToWholeImageView(ViewerState& state, ViewMode target) {
@@ -78,27 +80,22 @@ static void switchToWholeImageView(ViewerState& state, ViewMode target) {
     if (state.viewMode == target) return;
     const bool leavingIndexedView = isIndexedView(state.viewMode);
     state.viewMode = target;
-    // The resize makes the old window surface invalid, so it is fetched after it.
-    state.modeSurface =
-        resizeAndFetchSurface(state, state.modeWindow, modeViewSize(target, state.selection));
-    if (!state.modeSurface) return;
-    SDL_Surface* image = target == ViewMode::Bpp24 ? state.rgb24Surface : state.vramSurface;
-    copySurface(state.pixelLoops, image, nullptr, state.modeSurface, nullptr);
+    if (!showCurrentView(state)) return;
     // No CLUT is in use any more: erase its line and let clutStep follow the new view.
-    if (leavingIndexedView) drawOverview(state);
+    if (leavingIndexedView) drawOverview(state, state);
 }
 
 static void switchToIndexedView(ViewerState& state, ViewMode target, bool clutPalette) {
     state.viewMode = target;
     state.useClut = clutPalette;
-    if (!recreateIndexSurface(state, target)) return;
-    // The palette is read at the marker, so it has to fit the new view's CLUT first.
+    if (!remakeIndexSurface(state)) return;
+    // The palette is read at the marker, so it has to fit the new view's CLUT first. The
+    // selection is already clamped (every change that moves it draws the overview), so the
+    // Mode viewer comes first: its palette sets the marker's count, the length of the line.
     const int clutWidth = clutWidthFor(target);
     alignClutMarker(state.clutMarker, clutWidth, clutWidth);
-    SDL_Surface* surface = indexSurfaceFor(state, target);
-    buildPalette(state, surface);
-    drawOverview(state);
-    renderModeView(state, surface);
+    if (!showCurrentView(state)) return;
+    drawOverview(state, state);
 }
 
 bool handleKeyUp(ViewerState& state, const SDL_KeyboardEvent& key) {
@@ -111,7 +108,7 @@ bool handleKeyUp(ViewerState& state, const SDL_KeyboardEvent& key) {
         case KeyBinding::Digit2: switchToIndexedView(state, ViewMode::Bpp8, shift); break;
         default: break;
     }
-    updateTitles(state);
+    updateTitles(state.overviewWindow, state.modeWindow, state);
     return false;
 }
 

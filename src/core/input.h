@@ -10,6 +10,14 @@ int moveStepFor(Uint16 modifiers);
 // coordinates it mirrors: 4 BPP x/4, 8 BPP x/2 from the selection; 24 BPP 3x/2.
 SDL_Point pointerToVram(ViewMode mode, const SDL_Rect& selection, Uint32 px, Uint32 py);
 
+// The Mode viewer redrawn for the current view, as after every change that it shows; a window
+// without a surface ends the run (false then).
+bool showCurrentView(ViewerState& state);
+
+// The view's indexed surface made anew at the selection's size; false when it cannot be, which
+// ends the run.
+bool remakeIndexSurface(ViewerState& state);
+
 // A press: sets moveStep, applies the key's binding, redraws the overlay and an indexed view.
 void handleKeyDown(ViewerState& state, const SDL_KeyboardEvent& key);
 

@@ -3,9 +3,7 @@
 #include "core/mouse_input.h"
 
 #include "core/input.h"
-#include "present/mode_view.h"
 #include "present/overlay.h"
-#include "present/palette.h"
 #include "present/titles.h"
 
 SDL_Point overviewWordAt(int x, int y) {
@@ -61,21 +59,19 @@ static void dragTo(ViewerState& state, SDL_Point word) {
     }
     const bool resized = selection.w != state.selection.w || selection.h != state.selection.h;
     // The marks may jump any distance, past the margins drawOverview repaints.
-    eraseOverlayMarks(state);
+    eraseOverlayMarks(state, state);
     state.selection = selection;
     state.clutMarker = marker;
-    drawOverview(state);
+    drawOverview(state, state);
     if (!isIndexedView(state.viewMode)) return;
-    if (resized && !recreateIndexSurface(state, state.viewMode)) return;
-    SDL_Surface* surface = indexSurfaceFor(state, state.viewMode);
-    buildPalette(state, surface);
-    renderModeView(state, surface);
+    if (resized && !remakeIndexSurface(state)) return;
+    showCurrentView(state);
 }
 
 static void endDrag(ViewerState& state) {
     state.pointerDrag = PointerDrag::None;
     state.dragButton = 0;
-    updateTitles(state);
+    updateTitles(state.overviewWindow, state.modeWindow, state);
 }
 
 void handleMouseButtonDown(ViewerState& state, const SDL_MouseButtonEvent& button) {

@@ -9,7 +9,6 @@
 #include "present/drop_hint.h"
 #include "present/mode_view.h"
 #include "present/overlay.h"
-#include "present/palette.h"
 #include "vram/dump_reader.h"
 #include "vram/rgb24.h"
 
@@ -20,10 +19,6 @@ static const char kDefaultInputPath[] = "vram.bin";
 static const char kDropWaitTitle[] = "Drag and drop input file";
 static const char kNoDisplay[] =
     "no display to show the windows on (set DISPLAY or WAYLAND_DISPLAY)";
-
-static std::string sdlReason(const char* what) {
-    return std::string(what) + ": " + SDL_GetError();
-}
 
 // Shows the drop wait's hint. A surface SDL has invalidated (the window changed size behind the
 // viewer's back) is fetched again and the hint drawn into it once more; false (state.failure
@@ -87,28 +82,9 @@ bool chooseInputPath(ViewerState& state, int argc, char** argv) {
     return waitForDroppedFile(state);
 }
 
-static bool showCurrentView(ViewerState& state) {
-    switch (state.viewMode) {
-        case ViewMode::Bpp4:
-        case ViewMode::Bpp8: {
-            SDL_Surface* surface = indexSurfaceFor(state, state.viewMode);
-            buildPalette(state, surface);
-            return renderModeView(state, surface);
-        }
-        // The Mode viewer already has the view's size and modeSurface is current in these views.
-        case ViewMode::Bpp15:
-            copySurface(state.pixelLoops, state.vramSurface, nullptr, state.modeSurface, nullptr);
-            return true;
-        case ViewMode::Bpp24:
-            copySurface(state.pixelLoops, state.rgb24Surface, nullptr, state.modeSurface, nullptr);
-            return true;
-    }
-    return true;
-}
-
 bool runLoadCycle(ViewerState& state, std::FILE* file) {
     if (!loadVramDump(state, file)) return false;
-    drawOverview(state);
+    drawOverview(state, state);
     if (!convertRgb24(state)) return false;
     return showCurrentView(state);
 }
@@ -255,15 +231,10 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
     return PassResult::Continue;
 }
 
-// The Mode viewer's current view into a freshly fetched surface (the indexed views fetch theirs
-// as they draw).
-static bool redrawModeViewer(ViewerState& state) {
-    if (!isIndexedView(state.viewMode)) {
-        state.modeSurface = resizeAndFetchSurface(state, state.modeWindow,
-                                                  modeViewSize(state.viewMode, state.selection));
-        if (!state.modeSurface) return false;
-    }
-    return showCurrentView(state);
+// The whole overview again, into a freshly fetched surface.
+static bool redrawOverview(ViewerState& state) {
+    if (redrawWholeOverview(state, state)) return true;
+    return failRun(state, sdlReason("cannot get the overview's surface"));
 }
 
 // Shows what was drawn into the window. SDL refuses to when it has heard that the window changed
@@ -276,8 +247,8 @@ static void presentWindow(ViewerState& state, SDL_Window* window, bool (*redraw)
 
 PassResult runEventPass(ViewerState& state) {
     if (!state.running) return PassResult::Stop;
-    presentWindow(state, state.overviewWindow, redrawWholeOverview);
-    presentWindow(state, state.modeWindow, redrawModeViewer);
+    presentWindow(state, state.overviewWindow, redrawOverview);
+    presentWindow(state, state.modeWindow, showCurrentView);
     if (!state.running) return PassResult::Stop;
     SDL_Event event;
     if (!waitForEvent(state.overviewWindow, event)) {

@@ -65,3 +65,8 @@ inline bool failRun(ViewerState& state, const std::string& reason) {
     state.running = false;
     return false;
 }
+
+// A reason for failRun: what could not be done, and SDL's words for why.
+inline std::string sdlReason(const char* what) {
+    return std::string(what) + ": " + SDL_GetError();
+}

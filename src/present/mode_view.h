@@ -1,23 +1,30 @@
-// The Mode viewer in each view: its size, the indexed surfaces, and the rendering of the
-// indexed views.
+// The Mode viewer in each view: its size, the indexed surfaces, and the rendering of the views.
 #pragma once
 
-#include "core/viewer_state.h"
+#include "present/screens.h"
+#include "present/view_settings.h"
 
 // Size the Mode viewer has in a view: 4w x h, 2w x h, 1024 x 512 or 682 x 512.
 SDL_Point modeViewSize(ViewMode mode, const SDL_Rect& selection);
 
 // The indexed surface a view draws into, or null in the whole-image views.
-SDL_Surface* indexSurfaceFor(ViewerState& state, ViewMode mode);
+SDL_Surface* indexSurfaceFor(const Screens& screens, ViewMode mode);
 
-// Makes the view's indexed surface anew at the size the selection needs; false (state.failure
+// Makes the view's indexed surface anew at the size the selection needs; false (SDL's error
 // set) when it cannot be made.
-bool recreateIndexSurface(ViewerState& state, ViewMode mode);
+bool recreateIndexSurface(Screens& screens, ViewMode mode, const SDL_Rect& selection);
 
-// Sets the window to size unless it already has it, and fetches its surface afresh; false
-// (state.failure set) when the window has no surface.
-SDL_Surface* resizeAndFetchSurface(ViewerState& state, SDL_Window* window, SDL_Point size);
+// Sets the window to size unless it already has it, and fetches its surface afresh; null (SDL's
+// error set) when the window has no surface.
+SDL_Surface* resizeAndFetchSurface(SDL_Window* window, SDL_Point size);
 
 // Decodes the clamped selection into indexSurface (its palette already built), sizes the Mode
-// viewer to fit and copies the surface into the window's fresh surface.
-bool renderModeView(ViewerState& state, SDL_Surface* indexSurface);
+// viewer to fit and copies the surface into the window's fresh surface. False (SDL's error set)
+// when the window has no surface.
+bool renderModeView(const Screens& screens, const ViewSettings& view, SDL_Surface* indexSurface);
+
+// The Mode viewer for the current view: in the indexed views the view's palette built and the
+// selection rendered; in the whole-image views the window sized for the view, its surface
+// fetched into modeSurface and the image copied whole. The indexed surface must already have
+// the selection's size. False (SDL's error set) when the window has no surface.
+bool redrawModeViewer(Screens& screens, ViewSettings& view);

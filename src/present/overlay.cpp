@@ -85,44 +85,46 @@ void drawOverlayMarks(SDL_Surface* overview, const SDL_Rect& selection, const Cl
 }
 
 // Copies one rectangle of the VRAM image back over the overview; SDL clips it to both surfaces.
-static void repaintFromVram(ViewerState& state, SDL_Rect area) {
+static void repaintFromVram(const Screens& screens, SDL_Rect area) {
     SDL_Rect target = area;
-    copySurface(state.pixelLoops, state.vramSurface, &area, state.overviewSurface, &target);
+    copySurface(screens.pixelLoops, screens.vramSurface, &area, screens.overviewSurface, &target);
 }
 
-void eraseOverlayMarks(ViewerState& state) {
-    const SDL_Rect& sel = state.selection;
-    repaintFromVram(state, {sel.x, sel.y, sel.w, 1});
-    repaintFromVram(state, {sel.x, sel.y + sel.h - 1, sel.w, 1});
-    repaintFromVram(state, {sel.x, sel.y, 1, sel.h});
-    repaintFromVram(state, {sel.x + sel.w - 1, sel.y, 1, sel.h});
-    const ClutMarker& marker = state.clutMarker;
-    repaintFromVram(state, {marker.x, marker.y, marker.count, 1});
+void eraseOverlayMarks(const Screens& screens, const ViewSettings& view) {
+    const SDL_Rect& sel = view.selection;
+    repaintFromVram(screens, {sel.x, sel.y, sel.w, 1});
+    repaintFromVram(screens, {sel.x, sel.y + sel.h - 1, sel.w, 1});
+    repaintFromVram(screens, {sel.x, sel.y, 1, sel.h});
+    repaintFromVram(screens, {sel.x + sel.w - 1, sel.y, 1, sel.h});
+    const ClutMarker& marker = view.clutMarker;
+    repaintFromVram(screens, {marker.x, marker.y, marker.count, 1});
 }
 
-void drawOverview(ViewerState& state) {
-    const int step = state.moveStep;
-    clampSelection(state.selection, step);
-    const SDL_Rect& sel = state.selection;
-    repaintFromVram(state, {sel.x - step, sel.y - step, sel.w + 2 * step, sel.h + 2 * step});
+void drawOverview(const Screens& screens, ViewSettings& view) {
+    const int step = view.moveStep;
+    clampSelection(view.selection, step);
+    const SDL_Rect& sel = view.selection;
+    repaintFromVram(screens, {sel.x - step, sel.y - step, sel.w + 2 * step, sel.h + 2 * step});
 
-    state.clutStep = clutWidthFor(state.viewMode);
-    ClutMarker& marker = state.clutMarker;
-    alignClutMarker(marker, state.clutStep, marker.count);
+    view.clutStep = clutWidthFor(view.viewMode);
+    ClutMarker& marker = view.clutMarker;
+    alignClutMarker(marker, view.clutStep, marker.count);
     // Wide enough for the longest line (256) plus a step on either side, so a line left by the
     // previous call is erased even after a move by clutStep.
-    repaintFromVram(state, {marker.x - state.clutStep, marker.y - step, 2 * state.clutStep + 257,
-                            2 * step + 1});
+    repaintFromVram(screens, {marker.x - view.clutStep, marker.y - step, 2 * view.clutStep + 257,
+                              2 * step + 1});
 
-    drawOverlayMarks(state.overviewSurface, sel, marker, state.useClut);
+    drawOverlayMarks(screens.overviewSurface, sel, marker, view.useClut);
 }
 
-bool redrawWholeOverview(ViewerState& state) {
-    state.overviewSurface = SDL_GetWindowSurface(state.overviewWindow);
-    if (!state.overviewSurface) {
-        return failRun(state, std::string("cannot get the overview's surface: ") + SDL_GetError());
-    }
-    copySurface(state.pixelLoops, state.vramSurface, nullptr, state.overviewSurface, nullptr);
-    drawOverlayMarks(state.overviewSurface, state.selection, state.clutMarker, state.useClut);
+void paintOverviewImage(const Screens& screens) {
+    copySurface(screens.pixelLoops, screens.vramSurface, nullptr, screens.overviewSurface, nullptr);
+}
+
+bool redrawWholeOverview(Screens& screens, const ViewSettings& view) {
+    screens.overviewSurface = SDL_GetWindowSurface(screens.overviewWindow);
+    if (!screens.overviewSurface) return false;
+    paintOverviewImage(screens);
+    drawOverlayMarks(screens.overviewSurface, view.selection, view.clutMarker, view.useClut);
     return true;
 }

@@ -1,7 +1,8 @@
 // The overview overlay: cyan selection outline, magenta CLUT line, and the clamps behind them.
 #pragma once
 
-#include "core/viewer_state.h"
+#include "present/screens.h"
+#include "present/view_settings.h"
 
 // Keeps the selection inside VRAM: width 8*step..384, height 8*step..512-step, then the position.
 // Each clamp tests its upper limit first.
@@ -19,12 +20,15 @@ void drawOverlayMarks(SDL_Surface* overview, const SDL_Rect& selection, const Cl
 // Repaints from vramSurface the pixels under the marks as the last drawOverview left them: the
 // selection's frame and the CLUT marker's run of marker.count words. drawOverview's margins only
 // cover a change by one step; a mark that jumps (the pointer placed it) is erased with this first.
-void eraseOverlayMarks(ViewerState& state);
+void eraseOverlayMarks(const Screens& screens, const ViewSettings& view);
 
 // Clamps the selection and the marker, sets clutStep, repaints the margins around the new marks
 // from vramSurface and draws the marks into overviewSurface.
-void drawOverview(ViewerState& state);
+void drawOverview(const Screens& screens, ViewSettings& view);
+
+// Copies the whole VRAM image into the overview's surface, marks and all covered.
+void paintOverviewImage(const Screens& screens);
 
 // Fetches the overview's surface afresh and paints all of it: the VRAM image and the marks as
-// the last drawOverview left them. False (state.failure set) when the window has no surface.
-bool redrawWholeOverview(ViewerState& state);
+// the last drawOverview left them. False when the window has no surface (SDL's error set).
+bool redrawWholeOverview(Screens& screens, const ViewSettings& view);

@@ -1,6 +1,8 @@
 // Palette builder: CLUT words or grayscale ramps into an indexed surface's palette.
 #include "present/palette.h"
 
+#include "pixels/vram_layout.h"
+
 SDL_Color colorFromVramWord(Uint16 word) {
     // Bits 0-4 red, 5-9 green, 10-14 blue; the low three bits stay 0, so 31 gives 248.
     return SDL_Color{static_cast<Uint8>((word & 0x1F) << 3),
@@ -29,11 +31,10 @@ int fillPaletteColors(SDL_Color* colors, const Uint8* vram, const ClutMarker& ma
     return entries;
 }
 
-void buildPalette(ViewerState& state, SDL_Surface* indexSurface) {
+void buildPalette(const Uint8* vram, ViewSettings& view, SDL_Surface* indexSurface) {
     SDL_Color colors[256];
-    const Uint8* vram = static_cast<const Uint8*>(state.vramSurface->pixels);
-    int entries = fillPaletteColors(colors, vram, state.clutMarker, state.viewMode, state.useClut,
-                                    state.grayReversed);
-    state.clutMarker.count = entries;
+    int entries = fillPaletteColors(colors, vram, view.clutMarker, view.viewMode, view.useClut,
+                                    view.grayReversed);
+    view.clutMarker.count = entries;
     SDL_SetPaletteColors(indexSurface->format->palette, colors, 0, entries);
 }

@@ -1,6 +1,8 @@
 // Window titles: formatting the overview's position text and the Mode viewer's view name.
 #include "present/titles.h"
 
+#include "pixels/vram_layout.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -53,11 +55,11 @@ static void setTitleIfChanged(SDL_Window* window, const char* title) {
     if (std::strcmp(SDL_GetWindowTitle(window), title) != 0) SDL_SetWindowTitle(window, title);
 }
 
-void updateTitles(const ViewerState& state) {
-    TitleTexts titles = formatTitles(state.selection, state.clutMarker, state.viewMode,
-                                     state.useClut, state.grayReversed);
-    setTitleIfChanged(state.overviewWindow, titles.overview);
-    setTitleIfChanged(state.modeWindow, titles.mode);
+void updateTitles(SDL_Window* overviewWindow, SDL_Window* modeWindow, const ViewSettings& view) {
+    TitleTexts titles = formatTitles(view.selection, view.clutMarker, view.viewMode, view.useClut,
+                                     view.grayReversed);
+    setTitleIfChanged(overviewWindow, titles.overview);
+    setTitleIfChanged(modeWindow, titles.mode);
 }
 
 void showPointerPosition(SDL_Window* modeWindow, int x, int y) {

@@ -1,7 +1,9 @@
 // Window titles: the viewer's only status display.
 #pragma once
 
-#include "core/viewer_state.h"
+#include "present/view_settings.h"
+
+#include <cstddef>
 
 // Room for the longest title: every "%03d" field takes at most 11 characters and every "%05X"
 // field at most 8, so no title reaches 140 characters.
@@ -23,8 +25,8 @@ TitleTexts formatTitles(const SDL_Rect& selection, const ClutMarker& marker, Vie
 // The pointer readout "X:%03d, Y:%03d, Offset:0x%05X" into a buffer of kTitleCapacity bytes.
 void formatPointerReadout(char* text, int x, int y);
 
-// Rewrites both titles from the state.
-void updateTitles(const ViewerState& state);
+// Rewrites both titles from the view settings.
+void updateTitles(SDL_Window* overviewWindow, SDL_Window* modeWindow, const ViewSettings& view);
 
 // Shows VRAM position (x, y) and its byte offset in the Mode viewer's title.
 void showPointerPosition(SDL_Window* modeWindow, int x, int y);

@@ -1,6 +1,9 @@
 // The Mode viewer's size in each view and the indexed surfaces made for it.
 #include "present/mode_view.h"
 
+// The viewer's state holds both records that these operations take.
+#include "core/viewer_state.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,7 +41,7 @@ TEST(RecreateIndexSurface, NewSurfaceFitsTheSelectionWithRowsBackToBack) {
     const Case cases[] = {{ViewMode::Bpp4, 1536}, {ViewMode::Bpp8, 768}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w);
-        ASSERT_TRUE(recreateIndexSurface(state, c.mode));
+        ASSERT_TRUE(recreateIndexSurface(state, c.mode, state.selection));
         SDL_Surface* surface = c.mode == ViewMode::Bpp4 ? state.index4Surface : state.index8Surface;
         ASSERT_NE(surface, nullptr);
         EXPECT_EQ(surface, indexSurfaceFor(state, c.mode));
@@ -51,7 +54,7 @@ TEST(RecreateIndexSurface, NewSurfaceFitsTheSelectionWithRowsBackToBack) {
     }
     // A second call replaces the surface at the new size.
     state.selection = {384, 192, 256, 128};
-    ASSERT_TRUE(recreateIndexSurface(state, ViewMode::Bpp4));
+    ASSERT_TRUE(recreateIndexSurface(state, ViewMode::Bpp4, state.selection));
     EXPECT_EQ(state.index4Surface->w, 1024);
     EXPECT_EQ(state.index4Surface->h, 128);
     EXPECT_EQ(state.index8Surface->w, 768) << "the other view's surface is left alone";

@@ -2,6 +2,9 @@
 // surface's own format, and the repaints that erase the marks of the previous drawing.
 #include "present/overlay.h"
 
+// The viewer's state holds both records that these operations take.
+#include "core/viewer_state.h"
+
 #include "present/palette.h"
 #include "synthetic_vram.h"
 #include "surface_fixtures.h"
@@ -306,7 +309,7 @@ TEST(DrawOverview, FirstDrawingFramesTheInitialSelection) {
     OverviewRig rig;
     setUpRig(rig, 31);
     ASSERT_EQ(rig.state.moveStep, 0);
-    drawOverview(rig.state);
+    drawOverview(rig.state, rig.state);
     EXPECT_TRUE(sameRect(rig.state.selection, {384, 192, 256, 128}))
         << rectText(rig.state.selection);
     EXPECT_EQ(rig.state.clutMarker.x, 384);
@@ -325,7 +328,7 @@ TEST(DrawOverview, ClutStepFollowsTheView) {
     for (const auto& c : cases) {
         rig.state.viewMode = c.mode;
         rig.state.clutStep = 0;
-        drawOverview(rig.state);
+        drawOverview(rig.state, rig.state);
         EXPECT_EQ(rig.state.clutStep, c.clutStep) << static_cast<Uint32>(c.mode);
     }
 }
@@ -416,13 +419,13 @@ TEST(DrawOverview, SingleKeyChangeLeavesNoTraceOfThePreviousMarks) {
         s.viewMode = c.mode;
         s.useClut = c.useClut;
         s.moveStep = c.moveStep;
-        drawOverview(s);
+        drawOverview(s, s);
         ASSERT_TRUE(sameRect(s.selection, c.selection)) << "the state before must be a legal one";
         ASSERT_EQ(s.clutMarker.x, c.marker.x) << "the state before must be a legal one";
         ASSERT_TRUE(overviewMatches(rig)) << "before the key";
 
         c.apply(s);
-        drawOverview(s);
+        drawOverview(s, s);
         EXPECT_TRUE(sameRect(s.selection, c.selectionAfter))
             << rectText(s.selection) << ", expected " << rectText(c.selectionAfter);
         EXPECT_EQ(s.clutMarker.x, c.markerX);
@@ -450,10 +453,10 @@ TEST(DrawOverview, NeverWritesOutsideASmallerOverview) {
     s.moveStep = 8;
     s.selection = {600, 250, 256, 128};
     s.clutMarker = {600, 290, 256};
-    drawOverview(s);
+    drawOverview(s, s);
     s.selection.x += 8;
     s.clutMarker.y += 8;
-    drawOverview(s);
+    drawOverview(s, s);
 
     // Expected: guards everywhere, the image clipped to the surface, the marks over it.
     std::vector<Uint8> expected(g.memory.size(), kGuard);

@@ -1,6 +1,9 @@
 // Palettes of the indexed views: CLUT words from VRAM, or the two grayscale ramps.
 #include "present/palette.h"
 
+// The viewer's state holds both records that these operations take.
+#include "core/viewer_state.h"
+
 #include "synthetic_vram.h"
 #include "surface_fixtures.h"
 
@@ -86,7 +89,7 @@ TEST(BuildPalette, ClutIsReadAtTheMarker) {
         rig.state.useClut = true;
         rig.state.grayReversed = true;  // no effect on a CLUT
         rig.state.clutMarker = {c.x, c.y, 0};
-        buildPalette(rig.state, rig.indexSurface.get());
+        buildPalette(rig.state.vramBuffer, rig.state, rig.indexSurface.get());
         EXPECT_EQ(rig.state.clutMarker.count, c.count);
         EXPECT_EQ(rig.state.clutMarker.x, c.x);
         EXPECT_EQ(rig.state.clutMarker.y, c.y);
@@ -128,7 +131,7 @@ TEST(BuildPalette, GrayscaleRamps) {
             rig.state.useClut = false;
             rig.state.grayReversed = c.reversed;
             rig.state.clutMarker = marker;
-            buildPalette(rig.state, rig.indexSurface.get());
+            buildPalette(rig.state.vramBuffer, rig.state, rig.indexSurface.get());
             EXPECT_EQ(rig.state.clutMarker.count, c.count);
             const SDL_Color* palette = paletteOf(rig);
             for (int i = 0; i < 256; ++i) {
