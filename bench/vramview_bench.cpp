@@ -8,6 +8,7 @@
 // left without its figure.
 #include "alloc_count.h"
 
+#include "core/image_load.h"
 #include "core/input.h"
 #include "core/platform.h"
 #include "core/viewer.h"
@@ -15,7 +16,6 @@
 #include "present/mode_view.h"
 #include "present/overlay.h"
 #include "present/titles.h"
-#include "vram/rgb24.h"
 #include "synthetic_vram.h"
 
 #include <benchmark/benchmark.h>

@@ -2,6 +2,7 @@
 #include "core/viewer.h"
 
 #include "core/command_line.h"
+#include "core/image_load.h"
 #include "core/input.h"
 #include "core/mouse_input.h"
 #include "core/platform.h"
@@ -10,7 +11,6 @@
 #include "present/mode_view.h"
 #include "present/overlay.h"
 #include "vram/dump_reader.h"
-#include "vram/rgb24.h"
 
 #include <cerrno>
 #include <cstdlib>

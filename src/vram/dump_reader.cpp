@@ -1,7 +1,6 @@
 // VRAM dump reader: a five-byte magic picks the kind, then one bulk read into vramBuffer.
 #include "vram/dump_reader.h"
 
-#include "pixels/pixel_loops.h"
 #include "vram/gzip_inflate.h"
 
 #include <algorithm>
@@ -11,7 +10,7 @@
 static const char kEpsxeMagic[5] = {'e', 'P', 'S', 'X', 'e'};
 static const char kNoPsxMagic[5] = {'N', 'O', '$', 'P', 'S'};
 
-DumpKind detectDumpKind(const Uint8* header, size_t headerLength) {
+DumpKind detectDumpKind(const std::uint8_t* header, size_t headerLength) {
     if (headerLength < 5) return DumpKind::Raw;
     if (std::memcmp(header, kEpsxeMagic, 5) == 0) return DumpKind::Epsxe;
     if (std::memcmp(header, kNoPsxMagic, 5) == 0) return DumpKind::NoPsx;
@@ -27,7 +26,7 @@ long vramOffsetOf(DumpKind kind) {
     return 0;
 }
 
-VramReadResult readVramImageFromBytes(const Uint8* bytes, size_t length, Uint8* vramBuffer) {
+VramReadResult readVramImageFromBytes(const std::uint8_t* bytes, size_t length, std::uint8_t* vramBuffer) {
     VramReadResult result = {detectDumpKind(bytes, length), 0, 0, {}};
     const size_t offset = static_cast<size_t>(vramOffsetOf(result.kind));
     if (length > offset) {
@@ -39,8 +38,8 @@ VramReadResult readVramImageFromBytes(const Uint8* bytes, size_t length, Uint8* 
 
 // A file that starts with the gzip magic: its inflated bytes, or, when zlib refuses its header,
 // the file itself as a raw dump (what was read of it so far, then the rest).
-static VramReadResult readGzipImage(std::FILE* file, const Uint8* header, size_t headerLength,
-                                    Uint8* vramBuffer) {
+static VramReadResult readGzipImage(std::FILE* file, const std::uint8_t* header, size_t headerLength,
+                                    std::uint8_t* vramBuffer) {
     GzipInflation gzip = inflateGzip(file, header, headerLength, kLongestDumpRead);
     switch (gzip.outcome) {
         case GzipOutcome::Inflated: {
@@ -66,8 +65,8 @@ static VramReadResult readGzipImage(std::FILE* file, const Uint8* header, size_t
     return result;
 }
 
-VramReadResult readVramImage(std::FILE* file, Uint8* vramBuffer) {
-    Uint8 header[5] = {};
+VramReadResult readVramImage(std::FILE* file, std::uint8_t* vramBuffer) {
+    std::uint8_t header[5] = {};
     size_t headerLength = std::fread(header, 1, sizeof header, file);
     VramReadResult result = {detectDumpKind(header, headerLength), 0, 0, {}};
     if (std::ferror(file)) {
@@ -125,31 +124,4 @@ std::string shortImageNotice(const std::string& path, const VramReadResult& read
 
 std::string describeErrno(int error) {
     return std::strerror(error);
-}
-
-bool loadVramDump(ViewerState& state, std::FILE* file) {
-    errno = 0;
-    state.loadNotice.clear();
-    VramReadResult read = readVramImage(file, state.vramBuffer);
-    std::fclose(file);
-    if (read.error != 0) {
-        failRun(state, "cannot read '" + state.inputPath + "': " + describeErrno(read.error));
-        return false;
-    }
-    if (!read.inflateFailure.empty()) {
-        failRun(state, "cannot decompress '" + state.inputPath + "': " + read.inflateFailure);
-        return false;
-    }
-    state.loadNotice = shortImageNotice(state.inputPath, read, !state.imageLoaded);
-    state.imageLoaded = true;
-
-    // 15-bit colour, red in the low bits; bit 15 (the mask bit) lies under no mask.
-    state.vramSurface = SDL_CreateRGBSurfaceFrom(state.vramBuffer, kVramWidth, kVramHeight, 16,
-                                                 kVramRowBytes, 0x001F, 0x03E0, 0x7C00, 0);
-    if (!state.vramSurface) {
-        failRun(state, std::string("cannot create the VRAM surface: ") + SDL_GetError());
-        return false;
-    }
-    copySurface(state.pixelLoops, state.vramSurface, nullptr, state.overviewSurface, nullptr);
-    return true;
 }

@@ -2,9 +2,10 @@
 // them either as it is or gzip-compressed.
 #pragma once
 
-#include "core/viewer_state.h"
+#include "pixels/vram_layout.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -15,7 +16,7 @@ constexpr long kEpsxeVramOffset = 2569183;  // 0x2733DF, odd on purpose: the for
 constexpr long kNoPsxVramOffset = 2658416;  // 0x289070
 
 // Kind of dump from its first bytes; fewer than five bytes is always a raw dump. Case-sensitive.
-DumpKind detectDumpKind(const Uint8* header, size_t headerLength);
+DumpKind detectDumpKind(const std::uint8_t* header, size_t headerLength);
 
 // Byte at which the kind holds its VRAM image.
 long vramOffsetOf(DumpKind kind);
@@ -35,10 +36,10 @@ constexpr size_t kLongestDumpRead = static_cast<size_t>(kNoPsxVramOffset) + kVra
 // Fills vramBuffer from its first byte with at most kVramBytes of the file's image; a short image
 // leaves the rest of the buffer as it was. A gzip file is inflated first and its bytes read by the
 // same rules. Leaves the file open.
-VramReadResult readVramImage(std::FILE* file, Uint8* vramBuffer);
+VramReadResult readVramImage(std::FILE* file, std::uint8_t* vramBuffer);
 
 // The same rules over a dump held in memory: its kind, its offset, at most kVramBytes of image.
-VramReadResult readVramImageFromBytes(const Uint8* bytes, size_t length, Uint8* vramBuffer);
+VramReadResult readVramImageFromBytes(const std::uint8_t* bytes, size_t length, std::uint8_t* vramBuffer);
 
 // The system's text for an errno value, for the messages about a dump that cannot be opened or
 // read.
@@ -49,9 +50,3 @@ std::string describeErrno(int error);
 // one the rest is left as it was); empty when the image is whole. The count is of image bytes:
 // those from the kind's offset on, in the inflated bytes for a gzip file.
 std::string shortImageNotice(const std::string& path, const VramReadResult& read, bool firstLoad);
-
-// Reads the dump into vramBuffer, closes the file, lays vramSurface over the buffer and copies it
-// whole into the overview; sets state.loadNotice to the short-image notice (empty for a whole
-// image). False (with state.failure set) when the file cannot be read or the surface cannot be
-// made.
-bool loadVramDump(ViewerState& state, std::FILE* file);

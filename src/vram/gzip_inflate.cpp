@@ -23,7 +23,7 @@ std::string zlibReason(const z_stream& stream, int code) {
 
 // Moves the unread input to the chunk's start and reads more of the file behind it. Returns the
 // number of bytes read: 0 at the end of the file, or on a read error (with `error` set).
-size_t readMore(z_stream& stream, std::vector<Uint8>& chunk, std::FILE* file, int& error) {
+size_t readMore(z_stream& stream, std::vector<std::uint8_t>& chunk, std::FILE* file, int& error) {
     const size_t left = stream.avail_in;
     if (left > 0) std::memmove(chunk.data(), stream.next_in, left);
     errno = 0;
@@ -36,11 +36,11 @@ size_t readMore(z_stream& stream, std::vector<Uint8>& chunk, std::FILE* file, in
 
 }  // namespace
 
-bool startsWithGzipMagic(const Uint8* bytes, size_t length) {
+bool startsWithGzipMagic(const std::uint8_t* bytes, size_t length) {
     return length >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
 }
 
-GzipInflation inflateGzip(std::FILE* file, const Uint8* head, size_t headLength, size_t limit) {
+GzipInflation inflateGzip(std::FILE* file, const std::uint8_t* head, size_t headLength, size_t limit) {
     GzipInflation result;
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
@@ -54,15 +54,15 @@ GzipInflation inflateGzip(std::FILE* file, const Uint8* head, size_t headLength,
     std::memset(&header, 0, sizeof header);
     inflateGetHeader(&stream, &header);
 
-    std::vector<Uint8> chunk(std::max(kInputChunk, headLength));
+    std::vector<std::uint8_t> chunk(std::max(kInputChunk, headLength));
     std::memcpy(chunk.data(), head, headLength);
     stream.next_in = chunk.data();
     stream.avail_in = static_cast<uInt>(headLength);
     // The file's bytes as read, until zlib has taken the first header.
-    std::vector<Uint8> readSoFar(head, head + headLength);
+    std::vector<std::uint8_t> readSoFar(head, head + headLength);
     // Left uninitialised: the system backs only the pages that inflate writes, so the limit costs
     // memory only as far as the stream reaches it.
-    std::unique_ptr<Uint8[]> out(new Uint8[limit]);
+    std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[limit]);
     size_t produced = 0;
     bool headerTaken = false;
     bool memberEnded = false;
@@ -104,7 +104,7 @@ GzipInflation inflateGzip(std::FILE* file, const Uint8* head, size_t headLength,
         produced += room - stream.avail_out;
         if (!headerTaken && header.done == 1) {
             headerTaken = true;
-            std::vector<Uint8>().swap(readSoFar);
+            std::vector<std::uint8_t>().swap(readSoFar);
         }
         if (code == Z_STREAM_END) {
             memberEnded = true;
@@ -125,7 +125,7 @@ GzipInflation inflateGzip(std::FILE* file, const Uint8* head, size_t headLength,
     inflateEnd(&stream);
     if (result.outcome == GzipOutcome::NotGzip) {
         result.length = readSoFar.size();
-        result.bytes.reset(new Uint8[result.length]);
+        result.bytes.reset(new std::uint8_t[result.length]);
         std::memcpy(result.bytes.get(), readSoFar.data(), result.length);
     } else if (result.outcome == GzipOutcome::Inflated) {
         result.length = produced;

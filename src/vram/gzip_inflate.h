@@ -1,9 +1,8 @@
 // Gzip-compressed dumps (save states are often written so): inflated into memory, bounded.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,15 +15,15 @@ enum class GzipOutcome {
 
 struct GzipInflation {
     GzipOutcome outcome = GzipOutcome::Failed;
-    std::unique_ptr<Uint8[]> bytes;
+    std::unique_ptr<std::uint8_t[]> bytes;
     size_t length = 0;
     std::string reason;  // zlib's words for a stream that cannot be inflated
     int error = 0;       // errno of a failed read of the file
 };
 
 // True when the bytes begin with the gzip magic, 1F 8B.
-bool startsWithGzipMagic(const Uint8* bytes, size_t length);
+bool startsWithGzipMagic(const std::uint8_t* bytes, size_t length);
 
 // Bytes in (`head`, then the rest of `file`), at most `limit` inflated bytes out, or zlib's reason.
 // Concatenated members are joined as zcat does; bytes after the last member are ignored.
-GzipInflation inflateGzip(std::FILE* file, const Uint8* head, size_t headLength, size_t limit);
+GzipInflation inflateGzip(std::FILE* file, const std::uint8_t* head, size_t headLength, size_t limit);

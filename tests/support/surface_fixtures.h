@@ -7,8 +7,11 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
@@ -38,6 +41,18 @@ inline std::FILE* temporaryFileWith(const std::vector<Uint8>& bytes) {
     }
     std::rewind(file);
     return file;
+}
+
+// A fresh empty directory under the system's temporary directory, removed by the caller.
+inline std::filesystem::path makeScratchDirectory(const char* tag) {
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path dir = base / (std::string(tag) + "-" + std::to_string(random()));
+        if (std::filesystem::create_directory(dir, error)) return dir;
+    }
+    return {};
 }
 
 // The whole VRAM image as the overview shows it with no marks, row-major, 1024 pixels a row.

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -231,18 +230,6 @@ TEST(DumpReader, EveryReadChoosesItsOffsetAfresh) {
     }
 }
 
-// A fresh empty directory under the system's temporary directory, removed by the caller.
-std::filesystem::path makeScratchDirectory(const char* tag) {
-    std::error_code error;
-    std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path dir = base / (std::string(tag) + "-" + std::to_string(random()));
-        if (std::filesystem::create_directory(dir, error)) return dir;
-    }
-    return {};
-}
-
 TEST(DumpReader, ReadErrorIsReported) {
     std::filesystem::path dir = makeScratchDirectory("vramview-reader");
     ASSERT_FALSE(dir.empty());
@@ -259,60 +246,10 @@ TEST(DumpReader, ReadErrorIsReported) {
         EXPECT_EQ(result.imageBytes, 0u);
         EXPECT_TRUE(imageOf(buffer) == previous);
         EXPECT_TRUE(guardIntact(buffer));
-
-        // Through the load: no surface, the reason names the path, and the run stops.
-        ViewerState state;
-        std::vector<Uint8> vram = previous;
-        SurfacePtr overview = makeOverviewSurface();
-        state.vramBuffer = vram.data();
-        state.overviewSurface = overview.get();
-        state.inputPath = dir.string();
-        std::FILE* again = std::fopen(dir.string().c_str(), "rb");
-        ASSERT_NE(again, nullptr);
-        EXPECT_FALSE(loadVramDump(state, again));  // closes the file
-        EXPECT_EQ(state.vramSurface, nullptr);
-        EXPECT_FALSE(state.running);
-        EXPECT_NE(state.failure.find(dir.string()), std::string::npos) << state.failure;
-        EXPECT_NE(state.failure.find(std::strerror(result.error)), std::string::npos)
-            << state.failure;
     }
     std::error_code error;
     std::filesystem::remove(dir, error);
     if (!file) GTEST_SKIP() << "this system does not open directories as files";
-}
-
-TEST(DumpReader, LoadLaysTheSurfaceOverTheBufferAndShowsItOnTheOverview) {
-    const std::vector<Uint8> image = makeNoiseVram(16);
-    std::vector<Uint8> vram = makeNoiseVram(17);
-    SurfacePtr overview = makeOverviewSurface();
-    ASSERT_TRUE(overview);
-    ViewerState state;
-    state.vramBuffer = vram.data();
-    state.overviewSurface = overview.get();
-    state.inputPath = "raw";
-
-    std::FILE* file = temporaryFileWith(saveStateWith("NO$PS", kNoPsxImageAt, image));
-    ASSERT_NE(file, nullptr);
-    ASSERT_TRUE(loadVramDump(state, file));  // closes the file
-    SurfacePtr surface = ownSurface(state.vramSurface);
-    ASSERT_TRUE(surface);
-    EXPECT_TRUE(state.failure.empty());
-    EXPECT_TRUE(vram == image);
-
-    EXPECT_EQ(surface->pixels, static_cast<void*>(vram.data()));
-    EXPECT_EQ(surface->w, 1024);
-    EXPECT_EQ(surface->h, 512);
-    EXPECT_EQ(surface->pitch, 2048);
-    EXPECT_EQ(surface->format->BytesPerPixel, 2);
-    EXPECT_EQ(surface->format->Rmask, 0x001Fu);
-    EXPECT_EQ(surface->format->Gmask, 0x03E0u);
-    EXPECT_EQ(surface->format->Bmask, 0x7C00u);
-    EXPECT_EQ(surface->format->Amask, 0u);
-    EXPECT_TRUE(surface->flags & SDL_PREALLOC) << "the surface must not own the buffer";
-
-    const std::vector<Uint32> shown = pixelsOf32(overview.get());
-    const std::vector<Uint32> expected = overviewImageOf(image);
-    EXPECT_TRUE(shown == expected) << firstDifference(shown, expected, 1024);
 }
 
 // The notice for a short image counts the image bytes the file really holds: those from its
