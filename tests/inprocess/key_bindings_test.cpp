@@ -47,14 +47,8 @@ TEST_P(KeyBindingTest, SequenceLeavesStateTitlesAndPictures) {
     EXPECT_EQ(size.y, c.modeHeight);
     EXPECT_EQ(titleOf(s.overviewWindow), c.overviewTitle);
     EXPECT_EQ(titleOf(s.modeWindow), c.modeTitle);
-    expectSameImage(readWindow(s.modeWindow),
-                    referenceModeView(image, c.view, c.useClut, c.grayReversed, c.selection,
-                                      c.clutX, c.clutY),
-                    "Mode viewer");
-    const int lineLength = c.useClut ? (c.view == ViewMode::Bpp8 ? 256 : 16) : 0;
-    expectSameImage(readWindow(s.overviewWindow),
-                    referenceOverview(image, c.selection, c.clutX, c.clutY, lineLength),
-                    "overview");
+    expectWindowsShowReference(s, image, c.view, c.useClut, c.grayReversed, c.selection, c.clutX,
+                               c.clutY);
     teardownViewer(s);
 }
 

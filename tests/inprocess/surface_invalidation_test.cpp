@@ -42,13 +42,8 @@ protected:
         ASSERT_EQ(passWith(s, motionEvent(1, 10, 10)), PassResult::Continue) << s.failure;
         const InvalidationCase& c = GetParam();
         const SDL_Rect sel = {384, 192, 256, 128};
-        expectSameImage(readWindow(s.modeWindow),
-                        referenceModeView(image, c.view, c.useClut, false, sel, c.clutX, c.clutY),
-                        "Mode viewer " + when);
-        const int lineLength = c.useClut ? clutWidthFor(c.view) : 0;
-        expectSameImage(readWindow(s.overviewWindow),
-                        referenceOverview(image, sel, c.clutX, c.clutY, lineLength),
-                        "overview " + when);
+        expectWindowsShowReference(s, image, c.view, c.useClut, false, sel, c.clutX, c.clutY,
+                                   when);
     }
 };
 

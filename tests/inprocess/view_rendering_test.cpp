@@ -37,14 +37,8 @@ protected:
         SDL_Point size = windowSize(s.modeWindow);
         EXPECT_EQ(size.x, c.modeWidth) << when;
         EXPECT_EQ(size.y, c.modeHeight) << when;
-        expectSameImage(readWindow(s.modeWindow),
-                        referenceModeView(image, c.view, c.useClut, c.grayReversed, c.selection,
-                                          c.clutX, c.clutY),
-                        "Mode viewer " + when);
-        const int lineLength = c.useClut ? (c.view == ViewMode::Bpp8 ? 256 : 16) : 0;
-        expectSameImage(readWindow(s.overviewWindow),
-                        referenceOverview(image, c.selection, c.clutX, c.clutY, lineLength),
-                        "overview " + when);
+        expectWindowsShowReference(s, image, c.view, c.useClut, c.grayReversed, c.selection,
+                                   c.clutX, c.clutY, when);
     }
 };
 

@@ -75,6 +75,24 @@ inline std::vector<Uint32> pixelsOf32(const SDL_Surface* surface) {
     return pixels;
 }
 
+// Index of the first byte where two buffers differ: a.size() when they are equal, 0 when only
+// their sizes differ.
+inline size_t firstDifferentByte(const std::vector<Uint8>& a, const std::vector<Uint8>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] != b[i]) return i;
+    }
+    return a.size() == b.size() ? a.size() : 0;
+}
+
+// A failed copy's first different byte and its pixel, in rows of `width` pixels of
+// `bytesPerPixel` bytes each, for messages: "first different byte 8 (pixel 2, 0)".
+inline std::string differentByteReport(size_t at, int bytesPerPixel, int width) {
+    const size_t pixel = at / static_cast<size_t>(bytesPerPixel);
+    return "first different byte " + std::to_string(at) + " (pixel " +
+           std::to_string(pixel % static_cast<size_t>(width)) + ", " +
+           std::to_string(pixel / static_cast<size_t>(width)) + ")";
+}
+
 // "(x, y)" of the first pixel where two row-major images of the given width differ, for messages.
 inline std::string firstDifference(const std::vector<Uint32>& actual,
                                    const std::vector<Uint32>& expected, int width) {

@@ -229,6 +229,20 @@ void expectSameImage(const Image& actual, const Image& expected, const std::stri
     EXPECT_EQ(differing, 0) << what << ":" << firstFew;
 }
 
+void expectWindowsShowReference(const ViewerState& state, const std::vector<Uint8>& vram,
+                                ViewMode view, bool useClut, bool grayReversed,
+                                const SDL_Rect& selection, int clutX, int clutY,
+                                const std::string& when) {
+    const std::string suffix = when.empty() ? "" : " " + when;
+    expectSameImage(readWindow(state.modeWindow),
+                    referenceModeView(vram, view, useClut, grayReversed, selection, clutX, clutY),
+                    "Mode viewer" + suffix);
+    const int lineLength = useClut ? clutWidthFor(view) : 0;
+    expectSameImage(readWindow(state.overviewWindow),
+                    referenceOverview(vram, selection, clutX, clutY, lineLength),
+                    "overview" + suffix);
+}
+
 Image referenceWhole15(const std::vector<Uint8>& vram) {
     Image image = blankImage(1024, 512);
     for (int y = 0; y < 512; ++y) {

@@ -108,6 +108,14 @@ Image readSurface(const SDL_Surface* surface);
 // Fails with the size, the number of differing pixels and the first few of them.
 void expectSameImage(const Image& actual, const Image& expected, const std::string& what);
 
+// Both windows against the references for the expected view, flags, selection and CLUT
+// position: the Mode viewer's view, and the overview with the selection's frame and, with
+// useClut, the CLUT line of the view's width. `when`, if any, ends each message.
+void expectWindowsShowReference(const ViewerState& state, const std::vector<Uint8>& vram,
+                                ViewMode view, bool useClut, bool grayReversed,
+                                const SDL_Rect& selection, int clutX, int clutY,
+                                const std::string& when = "");
+
 // Reference colours of the marks (the others come from colour_model.h).
 constexpr Uint32 kCyan = 0x00FFFF;
 constexpr Uint32 kMagenta = 0xFF00FF;

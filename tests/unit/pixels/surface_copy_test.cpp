@@ -166,14 +166,10 @@ TEST_P(CopySurfaceAtLevel, SamePixelsAndRectanglesAsSdlBlit) {
                 }
                 const std::vector<Uint8> actual = bytesOf(byCopy.get());
                 ASSERT_EQ(actual.size(), expected.size());
-                size_t firstDiff = 0;
-                while (firstDiff < actual.size() && actual[firstDiff] == expected[firstDiff]) {
-                    ++firstDiff;
-                }
-                const size_t pixel = firstDiff / garbage->format->BytesPerPixel;
+                const size_t firstDiff = firstDifferentByte(actual, expected);
                 EXPECT_EQ(firstDiff, actual.size())
-                    << where << ": first different byte " << firstDiff << " (pixel "
-                    << pixel % 1024 << ", " << pixel / 1024 << ")";
+                    << where << ": "
+                    << differentByteReport(firstDiff, garbage->format->BytesPerPixel, 1024);
             }
         }
     }
@@ -300,14 +296,10 @@ TEST_P(UnpackIndexedAndCopyAtLevel, SameIndicesAndPixelsAsDecodingThenSdlBlit) {
             << where;
         EXPECT_EQ(bytesOf(indexed.get()), expectedIndices) << where << ": indices";
         const std::vector<Uint8> actual = bytesOf(target.get());
-        size_t firstDiff = 0;
-        while (firstDiff < actual.size() && actual[firstDiff] == expected[firstDiff]) {
-            ++firstDiff;
-        }
-        const size_t pixel = firstDiff / target->format->BytesPerPixel;
+        const size_t firstDiff = firstDifferentByte(actual, expected);
         EXPECT_EQ(firstDiff, expected.size())
-            << where << ": first different byte " << firstDiff << " (pixel "
-            << pixel % c.targetW << ", " << pixel / c.targetW << ")";
+            << where << ": "
+            << differentByteReport(firstDiff, target->format->BytesPerPixel, c.targetW);
       }
     }
 }

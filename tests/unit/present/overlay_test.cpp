@@ -196,13 +196,6 @@ std::vector<Uint8> expectedMemory(const GuardedSurface& g, const FormatCase& f, 
     return expected;
 }
 
-size_t firstDifferentByte(const std::vector<Uint8>& a, const std::vector<Uint8>& b) {
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        if (a[i] != b[i]) return i;
-    }
-    return a.size() == b.size() ? a.size() : 0;
-}
-
 TEST(DrawOverlayMarks, ColoursOfTheSurfaceFormatWrittenOnlyInsideTheSurface) {
     struct Geometry {
         const char* name;
