@@ -33,7 +33,7 @@ is_installed() {
 }
 missing=()
 # Debian's 64-bit Wine (wine64) and its launcher (wine); no 32-bit part is needed.
-for package in wine64 wine xvfb xdotool python3 python3-xlib openbox wmctrl; do
+for package in wine64 wine xvfb xdotool x11-utils python3 python3-xlib openbox wmctrl; do
     is_installed "$package" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -400,6 +400,41 @@ fi
 wait_exit
 check "closing the window cancels the wait: Windows exit code -1" \
     "$(grep -a -o 'exit code .*' "$work/empty-close.log" | tr -d '\r')" "exit code -1"
+
+echo "--- a 1920x1080 virtual desktop: both windows inside it"
+# The frames Wine draws are part of each window here; xdotool misreads children's places.
+inside_desktop() {
+    local geometry
+    geometry=$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x = $NF}
+        /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
+        END {print (x >= 0 && y >= 0 && x + w <= 1920 && y + h <= 1080) ? "inside" : x "," y " " w "x" h}')
+    echo "$geometry"
+}
+# Waits up to 4 s for the window to lie inside the desktop and prints the last finding.
+wait_inside() {
+    local found=
+    for _ in $(seq 20); do
+        found=$(inside_desktop "$1")
+        [ "$found" = inside ] && break
+        sleep 0.2
+    done
+    echo "$found"
+}
+start_in "$work/raw" "$work/desktop.log" wine explorer /desktop=vramview,1920x1080 "$exe" demo.bin
+if overview=$(find_window "VRAM overview") && mode=$(find_window "Mode viewer"); then
+    for view in "9 15 BPP mode " "0 24 BPP (MDEC) mode " "1 4 BPP mode grayscale "; do
+        key=${view%% *}
+        press "$overview" "$key"
+        wait_title "$mode" "${view#* }" >/dev/null
+        check "after $key: the overview lies inside the desktop" "$(wait_inside "$overview")" inside
+        check "after $key: the Mode viewer lies inside the desktop" "$(wait_inside "$mode")" inside
+    done
+    press "$overview" Escape
+else
+    check "both windows open in a virtual desktop" no yes
+fi
+wait_exit
+check "the desktop closes with the viewer" "$([ "$exit_status" = timeout ] && echo open || echo closed)" closed
 
 echo "--- under a window manager (openbox): no frame lies over either window"
 # Windows places client areas, and its frames are the manager's here: real frames, real sizes.
