@@ -59,33 +59,28 @@ static void rememberPlaces(ViewerState& state, Uint32 settlingUntil) {
 
 SDL_Window* createModeViewer(ViewerState& state) {
     // The Mode viewer does not exist yet: its frame will be of the overview's kind. It starts
-    // in the 15 BPP view, as large as the overview.
+    // in the 15 BPP view, as large as the overview. The overview is moved only once the Mode
+    // viewer is framed: until then SDL may not know the overview's own frame, and would move
+    // it by that much too far.
     const FrameBorders borders = frameBordersOf(state.overviewWindow);
     const ScreenLayout layout = layoutFor(state, borders, borders, {kVramWidth, kVramHeight});
-    moveIfElsewhere(state.overviewWindow, layout.overview, state.windowsPlacedAt.overviewAsked);
     return SDL_CreateWindow("Mode viewer", layout.mode.x, layout.mode.y, kVramWidth, kVramHeight,
                             SDL_WINDOW_SHOWN);
 }
 
 void placeWindows(ViewerState& state) {
     WindowPlaces& placed = state.windowsPlacedAt;
-    // The first placement for the real frames asks again whatever was asked before them: SDL
-    // may have moved the overview by a frame it did not know yet.
-    if (placed.settlingUntil == 0) {
-        placed.overviewAsked = placed.modeAsked = {SDL_WINDOWPOS_UNDEFINED,
-                                                   SDL_WINDOWPOS_UNDEFINED};
-    }
     const ScreenLayout layout =
         layoutFor(state, frameBordersOf(state.overviewWindow), frameBordersOf(state.modeWindow),
                   modeViewerSize(state));
-    moveIfElsewhere(state.overviewWindow, layout.overview, state.windowsPlacedAt.overviewAsked);
+    moveIfElsewhere(state.overviewWindow, layout.overview, placed.overviewAsked);
     // A place refused at one size may be granted at another.
     const SDL_Point size = modeViewerSize(state);
-    if (!samePoint(size, state.windowsPlacedAt.modeAskedSize)) {
-        state.windowsPlacedAt.modeAsked = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
-        state.windowsPlacedAt.modeAskedSize = size;
+    if (!samePoint(size, placed.modeAskedSize)) {
+        placed.modeAsked = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
+        placed.modeAskedSize = size;
     }
-    moveIfElsewhere(state.modeWindow, layout.mode, state.windowsPlacedAt.modeAsked);
+    moveIfElsewhere(state.modeWindow, layout.mode, placed.modeAsked);
     raiseWithoutFocus(state.overviewWindow);
     rememberPlaces(state, SDL_GetTicks() + kSettleMilliseconds);
 }

@@ -11,7 +11,7 @@ SDL_Point modeViewerPosition(SDL_Point overview, const FrameBorders& overviewBor
                              const FrameBorders& modeBorders);
 
 // Creates the Mode viewer where the layout puts it, taking its frame to be the overview's until
-// the window system has framed it; moves the overview first if the layout moves it.
+// the window system has framed it; the overview stays where it is until then.
 SDL_Window* createModeViewer(ViewerState& state);
 
 // Once the Mode viewer is framed: lays both windows out again with the real frames, moves

@@ -232,12 +232,17 @@ TEST_F(ViewerTest, StartUpOpensBothWindowsOneBelowTheOther) {
     EXPECT_EQ(modeSize.y, 512);
     int overviewX = 0, overviewY = 0, modeX = 0, modeY = 0;
     SDL_GetWindowPosition(s.overviewWindow, &overviewX, &overviewY);
+    EXPECT_EQ(overviewY, 32);
+    // The offscreen display (1024 x 768) cannot hold the stack from y 32: once the Mode viewer
+    // is framed (its first exposure) the overview goes to the top of it, the Mode viewer still
+    // directly below.
+    ASSERT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
+    SDL_GetWindowPosition(s.overviewWindow, &overviewX, &overviewY);
     SDL_GetWindowPosition(s.modeWindow, &modeX, &modeY);
-    // The offscreen display (1024 x 768) cannot hold the stack from y 32: the overview goes to
-    // the top of it, the Mode viewer still directly below.
     SDL_Rect usable = {0, 0, 0, 0};
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
     EXPECT_EQ(overviewY, usable.h >= 32 + 1024 ? 32 : usable.y);
+    EXPECT_EQ(modeX, overviewX);
     EXPECT_EQ(modeY, overviewY + 512);
     EXPECT_EQ(SDL_GetWindowFlags(s.overviewWindow) & SDL_WINDOW_RESIZABLE, 0u);
     teardownViewer(s);
@@ -269,7 +274,6 @@ TEST_F(ViewerTest, TheModeViewersFirstExposurePlacesItOnceBelowTheOverview) {
     ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
-    const SDL_Point overview = positionOf(s.overviewWindow);
     SDL_SetWindowPosition(s.modeWindow, 40, 900);
     // Events of the overview, and the Mode viewer's other events, place nothing.
     for (const SDL_Event& event : {windowEvent(1, SDL_WINDOWEVENT_SHOWN),
@@ -283,6 +287,7 @@ TEST_F(ViewerTest, TheModeViewersFirstExposurePlacesItOnceBelowTheOverview) {
         EXPECT_EQ(positionOf(s.modeWindow).y, 900);
     }
     EXPECT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
+    const SDL_Point overview = positionOf(s.overviewWindow);
     EXPECT_EQ(positionOf(s.modeWindow).x, overview.x);
     EXPECT_EQ(positionOf(s.modeWindow).y, overview.y + 512);
     // Moved by the user afterwards, it stays where the user put it.
