@@ -377,22 +377,40 @@ def combinations(full):
     return [c + (1,) for c in single] + [c + (2,) for c in TWO_MONITORS]
 
 
-def markdown(results):
+def cell(row):
+    """A step's hidden pixels: the Mode viewer's, then the overview's when it hides any."""
+    text = format(row["mode hidden"], ",")
+    if row["overview hidden"]:
+        text += " (overview %s)" % format(row["overview hidden"], ",")
+    return text
+
+
+def markdown(results, before=None):
+    """The table of hidden Mode viewer pixels per step; with before (an earlier --json of the
+    same table), each cell reads "before → now"."""
     steps = [label for label, _, _ in STEPS]
-    lines = ["| screen | panel | manager | " + " | ".join(steps) + " |",
+    sizes = {}
+    for label, _, state in STEPS:
+        picture_size = {"15": (1024, 512), "24": (682, 512)}.get(state.view)
+        if picture_size is None:
+            w, h = state.selection[2:]
+            picture_size = (w * (4 if state.view == "4" else 2), h)
+        sizes[label] = "%s (%dx%d)" % (label, picture_size[0], picture_size[1])
+    earlier = {}
+    for r in before or []:
+        earlier[(r["screen"], r["panel"], r["manager"])] = {row["step"]: row for row in r["rows"]}
+    lines = ["| screen | panel | manager | " + " | ".join(sizes[s] for s in steps) + " |",
              "|---|---|---|" + "---|" * len(steps)]
     for r in results:
         cells = {row["step"]: row for row in r["rows"]}
+        then = earlier.get((r["screen"], r["panel"], r["manager"]))
         out = []
         for label in steps:
             row = cells.get(label)
-            if row is None:
-                out.append("error" if "error" in cells else "")
-                continue
-            total = row["mode size"][0] * row["mode size"][1]
-            text = "%s of %s" % (format(row["mode hidden"], ","), format(total, ","))
-            if row["overview hidden"]:
-                text += ", overview %s" % format(row["overview hidden"], ",")
+            text = cell(row) if row else ("error" if "error" in cells else "")
+            if before is not None:
+                old = then.get(label) if then else None
+                text = "%s → %s" % (cell(old) if old else "–", text)
             out.append(text)
         lines.append("| %s | %s | %s | %s |" % (r["screen"], r["panel"], r["manager"],
                                                 " | ".join(out)))
@@ -411,6 +429,8 @@ def main():
                         help="SCREEN,PANEL,MANAGER e.g. '1366x768,top 32,mutter' "
                              "('1920x1080 x2,...' for two monitors)")
     parser.add_argument("--markdown")
+    parser.add_argument("--compare", metavar="JSON",
+                        help="an earlier --json of the table: cells read 'then → now'")
     parser.add_argument("--json")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
@@ -437,7 +457,11 @@ def main():
         print("%-4s %s, %s, %s" % (status, r["screen"], r["panel"], r["manager"]))
         for p in problems:
             print("      " + p)
-    table = markdown(results)
+    before = None
+    if args.compare:
+        with open(args.compare) as f:
+            before = json.load(f)
+    table = markdown(results, before)
     print(table)
     if args.markdown:
         with open(args.markdown, "w") as f:
