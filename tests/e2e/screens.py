@@ -411,6 +411,8 @@ def markdown(results, before=None):
             if before is not None:
                 old = then.get(label) if then else None
                 text = "%s → %s" % (cell(old) if old else "–", text)
+            if row and row.get("fits"):
+                text = "**%s**" % text  # the area holds both frames: the Mode viewer must be whole
             out.append(text)
         lines.append("| %s | %s | %s | %s |" % (r["screen"], r["panel"], r["manager"],
                                                 " | ".join(out)))
