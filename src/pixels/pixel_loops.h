@@ -1,5 +1,6 @@
 // The pixel loops: every loop over a whole image or a selection, with the CPU level they use
-// chosen once (choosePixelLoops) and handed to copySurface and unpackIndexedAndCopy.
+// chosen once (choosePixelLoops), and the copies into a window surface, whose loops are chosen
+// once for its format (planSurfaceCopies) and handed to copySurface and unpackIndexedAndCopy.
 #pragma once
 
 #include "pixels/vram_layout.h"
@@ -70,10 +71,27 @@ Uint16 widenComponent5(Uint16 v);
 // An 8-bit-a-component colour as an RGB565 pixel, as SDL packs it: the low bits dropped.
 Uint16 packRgb565(Uint8 r, Uint8 g, Uint8 b);
 
+// The copies into one window surface, chosen once when the surface is fetched, as SDL chooses
+// its blitter once for a pair of surface formats: the loops of the surface's window format, or
+// none when SDL must copy. A plan holds for every surface of the format it was chosen for;
+// copies into a surface of any other format go to SDL.
+struct SurfaceCopyPlan {
+    bool direct = false;                           // the loops write the target's format
+    Uint32 targetFormat = SDL_PIXELFORMAT_UNKNOWN;  // the SDL_PIXELFORMAT_ value planned for
+    WindowLoops loops = {};
+};
+
+// The plan for copies into target (none for a null target).
+SurfaceCopyPlan planSurfaceCopies(const PixelLoops& loops, const SDL_Surface* target);
+
 // SDL_BlitSurface's contract: the same clipping, the same pixels, the clipped target rectangle
 // written back into targetRect, 0 on success. The 15-bit VRAM image, the 8-bit indexed views and
-// the packed 24-bit view going into 32-bit XRGB or 16-bit RGB565 take the loops; every other
-// case goes to SDL.
+// the packed 24-bit view going into a target the plan fits take the loops; every other case
+// goes to SDL.
+int copySurface(const SurfaceCopyPlan& plan, SDL_Surface* source, const SDL_Rect* sourceRect,
+                SDL_Surface* target, SDL_Rect* targetRect);
+
+// The same with the plan for target chosen for this one copy.
 int copySurface(const PixelLoops& loops, SDL_Surface* source, const SDL_Rect* sourceRect,
                 SDL_Surface* target, SDL_Rect* targetRect);
 
@@ -82,10 +100,15 @@ int copySurface(const PixelLoops& loops, SDL_Surface* source, const SDL_Rect* so
 enum class IndexPacking { Nibbles, Bytes };
 
 // Unpacks rows of packed indices (sourceBytes bytes each, sourcePitch apart) into the indexed
-// surface, and in the same pass writes into target what copySurface(indexed, nullptr, target,
-// nullptr) would write after that. Returns false, with nothing written, unless that copy takes
-// the direct path with the indexed surface whole at the target's origin and the unpacked rows
-// are exactly the indexed surface's size.
+// surface, and in the same pass writes into target what copySurface(plan, indexed, nullptr,
+// target, nullptr) would write after that. Returns false, with nothing written, unless that
+// copy takes the direct path with the indexed surface whole at the target's origin and the
+// unpacked rows are exactly the indexed surface's size.
+bool unpackIndexedAndCopy(const SurfaceCopyPlan& plan, IndexPacking packing, const Uint8* source,
+                          int sourcePitch, int sourceBytes, int rows, SDL_Surface* indexed,
+                          SDL_Surface* target);
+
+// The same with the plan for target chosen for this one call.
 bool unpackIndexedAndCopy(const PixelLoops& loops, IndexPacking packing, const Uint8* source,
                           int sourcePitch, int sourceBytes, int rows, SDL_Surface* indexed,
                           SDL_Surface* target);

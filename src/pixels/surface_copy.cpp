@@ -104,11 +104,27 @@ static Uint8* pixelAt(SDL_Surface* surface, int x, int y) {
            x * surface->format->BytesPerPixel;
 }
 
-int copySurface(const PixelLoops& loops, SDL_Surface* source, const SDL_Rect* sourceRect,
-                SDL_Surface* target, SDL_Rect* targetRect) {
+SurfaceCopyPlan planSurfaceCopies(const PixelLoops& loops, const SDL_Surface* target) {
+    SurfaceCopyPlan plan;
     WindowFormat windowFormat = WindowFormat::Xrgb8888;
-    if (!source || !target || !source->pixels || !target->pixels ||
-        !findWindowFormat(target->format, windowFormat) || !isPlainCopy(source, target)) {
+    if (target && target->format && findWindowFormat(target->format, windowFormat)) {
+        plan.direct = true;
+        plan.targetFormat = target->format->format;
+        plan.loops = loops.into[static_cast<int>(windowFormat)];
+    }
+    return plan;
+}
+
+// True when the plan's loops write target's format. The format value stands for the masks that
+// findWindowFormat looked at, so one comparison holds for every surface of that format.
+static bool planFits(const SurfaceCopyPlan& plan, const SDL_Surface* target) {
+    return plan.direct && target->format->format == plan.targetFormat;
+}
+
+int copySurface(const SurfaceCopyPlan& plan, SDL_Surface* source, const SDL_Rect* sourceRect,
+                SDL_Surface* target, SDL_Rect* targetRect) {
+    if (!source || !target || !source->pixels || !target->pixels || !planFits(plan, target) ||
+        !isPlainCopy(source, target)) {
         return SDL_BlitSurface(source, sourceRect, target, targetRect);
     }
     const SDL_PixelFormat* format = source->format;
@@ -122,7 +138,7 @@ int copySurface(const PixelLoops& loops, SDL_Surface* source, const SDL_Rect* so
     if (!clipSurfaceCopy(source, sourceRect, target, from, to)) return 0;
     const Uint8* in = pixelAt(source, from.x, from.y);
     Uint8* out = pixelAt(target, to.x, to.y);
-    const WindowLoops& into = loops.into[static_cast<int>(windowFormat)];
+    const WindowLoops& into = plan.loops;
     if (vram15) {
         into.copyVram15Rows(in, source->pitch, out, target->pitch, from.w, from.h);
     } else if (rgb24) {
@@ -135,14 +151,18 @@ int copySurface(const PixelLoops& loops, SDL_Surface* source, const SDL_Rect* so
     return 0;
 }
 
-bool unpackIndexedAndCopy(const PixelLoops& loops, IndexPacking packing, const Uint8* source,
+int copySurface(const PixelLoops& loops, SDL_Surface* source, const SDL_Rect* sourceRect,
+                SDL_Surface* target, SDL_Rect* targetRect) {
+    return copySurface(planSurfaceCopies(loops, target), source, sourceRect, target, targetRect);
+}
+
+bool unpackIndexedAndCopy(const SurfaceCopyPlan& plan, IndexPacking packing, const Uint8* source,
                           int sourcePitch, int sourceBytes, int rows, SDL_Surface* indexed,
                           SDL_Surface* target) {
     const int perByte = packing == IndexPacking::Nibbles ? 2 : 1;
-    WindowFormat windowFormat = WindowFormat::Xrgb8888;
     if (!indexed || !target || !indexed->pixels || !target->pixels || sourceBytes <= 0 ||
         rows <= 0 || indexed->w != perByte * sourceBytes || indexed->h != rows ||
-        !isIndex8Source(indexed->format) || !findWindowFormat(target->format, windowFormat) ||
+        !isIndex8Source(indexed->format) || !planFits(plan, target) ||
         !isPlainCopy(indexed, target)) {
         return false;
     }
@@ -156,10 +176,16 @@ bool unpackIndexedAndCopy(const PixelLoops& loops, IndexPacking packing, const U
     const IndexRows r = {source,      sourcePitch, sourceBytes,
                          rows,        static_cast<Uint8*>(indexed->pixels),
                          indexed->pitch, static_cast<Uint8*>(target->pixels), target->pitch};
-    const WindowLoops& into = loops.into[static_cast<int>(windowFormat)];
     Uint32 table[256];
-    into.fillIndexTable(indexed->format->palette, table);
-    if (packing == IndexPacking::Bytes) into.unpackByteRows(r, table);
-    else into.unpackNibbleRows(r, table);
+    plan.loops.fillIndexTable(indexed->format->palette, table);
+    if (packing == IndexPacking::Bytes) plan.loops.unpackByteRows(r, table);
+    else plan.loops.unpackNibbleRows(r, table);
     return true;
+}
+
+bool unpackIndexedAndCopy(const PixelLoops& loops, IndexPacking packing, const Uint8* source,
+                          int sourcePitch, int sourceBytes, int rows, SDL_Surface* indexed,
+                          SDL_Surface* target) {
+    return unpackIndexedAndCopy(planSurfaceCopies(loops, target), packing, source, sourcePitch,
+                                sourceBytes, rows, indexed, target);
 }

@@ -175,6 +175,65 @@ TEST_P(CopySurfaceAtLevel, SamePixelsAndRectanglesAsSdlBlit) {
     }
 }
 
+// A plan is chosen once for a window surface's format. The formats the loops write must get
+// their loops (or every copy would quietly go the slow way), the others none; and a plan
+// used on a surface of another format (the window's surface fetched again at another depth)
+// must leave the copy to SDL, not write the planned format's pixels, and the one-pass unpack
+// must decline it.
+TEST(SurfaceCopyPlan, ServesOnlyTheFormatItWasChosenFor) {
+    const PixelLoops loops = choosePixelLoops(availableKernelLevel());
+    std::mt19937 random(11);
+    struct PlanCase {
+        Uint32 plannedFor;
+        bool direct;
+        Uint32 usedOn;
+    };
+    const PlanCase cases[] = {
+        {SDL_PIXELFORMAT_RGB888, true, SDL_PIXELFORMAT_RGB565},
+        {SDL_PIXELFORMAT_RGB565, true, SDL_PIXELFORMAT_RGB888},
+        {SDL_PIXELFORMAT_RGB888, true, SDL_PIXELFORMAT_BGR888},
+        {SDL_PIXELFORMAT_ARGB8888, false, SDL_PIXELFORMAT_RGB888},
+    };
+    for (const PlanCase& c : cases) {
+        SurfacePtr planned = ownSurface(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, c.plannedFor));
+        ASSERT_TRUE(planned);
+        const SurfaceCopyPlan plan = planSurfaceCopies(loops, planned.get());
+        const std::string where = std::string("planned for ") +
+                                  SDL_GetPixelFormatName(c.plannedFor) + ", used on " +
+                                  SDL_GetPixelFormatName(c.usedOn);
+        EXPECT_EQ(plan.direct, c.direct) << where;
+        for (const SourceCase& sourceCase : kSources) {
+            SurfacePtr source = makeSource(sourceCase, random);
+            const std::string copied = where + ", " + sourceCase.name;
+            SurfacePtr bySdl =
+                ownSurface(SDL_CreateRGBSurfaceWithFormat(0, 1024, 512, 32, c.usedOn));
+            SurfacePtr byCopy =
+                ownSurface(SDL_CreateRGBSurfaceWithFormat(0, 1024, 512, 32, c.usedOn));
+            ASSERT_TRUE(bySdl && byCopy);
+            fillRandom(bySdl.get(), random);
+            SDL_memcpy(byCopy->pixels, bySdl->pixels,
+                       static_cast<size_t>(bySdl->pitch) * bySdl->h);
+            EXPECT_EQ(copySurface(plan, source.get(), nullptr, byCopy.get(), nullptr),
+                      SDL_BlitSurface(source.get(), nullptr, bySdl.get(), nullptr))
+                << copied;
+            EXPECT_EQ(bytesOf(byCopy.get()), bytesOf(bySdl.get())) << copied;
+        }
+        // 4 BPP rows that would fill a 512 x 128 indexed surface.
+        std::vector<Uint8> vram(kVramBytes);
+        for (Uint8& b : vram) b = static_cast<Uint8>(random());
+        SurfacePtr indexed = makeIndexSurface(512, 128, random);
+        SurfacePtr target = ownSurface(SDL_CreateRGBSurfaceWithFormat(0, 512, 128, 32, c.usedOn));
+        ASSERT_TRUE(indexed && target);
+        const std::vector<Uint8> indicesBefore = bytesOf(indexed.get());
+        const std::vector<Uint8> targetBefore = bytesOf(target.get());
+        EXPECT_FALSE(unpackIndexedAndCopy(plan, IndexPacking::Nibbles, vram.data(), kVramRowBytes,
+                                          256, 128, indexed.get(), target.get()))
+            << where;
+        EXPECT_EQ(bytesOf(indexed.get()), indicesBefore) << where << ": indices written";
+        EXPECT_EQ(bytesOf(target.get()), targetBefore) << where << ": pixels written";
+    }
+}
+
 // The widening behind the 15-bit path, over all 32 values: SDL's v * 255 / 31 rounded down.
 TEST(CopySurface, WidensFiveBitComponentsAsSdl) {
     for (Uint16 v = 0; v < 32; ++v) EXPECT_EQ(widenComponent5(v), widen5(v)) << "v = " << v;
