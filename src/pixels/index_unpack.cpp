@@ -31,8 +31,9 @@ void decodeIndexed8(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels,
 }
 
 template <typename Format>
-static void fillIndexTable(const SDL_Palette* palette, Uint32* table) {
-    std::memset(table, 0, 256 * sizeof(Uint32));
+static void fillIndexTable(const SDL_Palette* palette, IndexTable& entries) {
+    typename Format::Pixel* table = Format::entries(entries);
+    std::memset(table, 0, 256 * sizeof table[0]);
     const int colors = palette->ncolors < 256 ? palette->ncolors : 256;
     for (int i = 0; i < colors; ++i) {
         const SDL_Color& c = palette->colors[i];
@@ -42,28 +43,28 @@ static void fillIndexTable(const SDL_Palette* palette, Uint32* table) {
 
 template <typename Format>
 static void lookUpIndexRow(const Uint8* __restrict in, typename Format::Pixel* __restrict out,
-                           int width, const Uint32* __restrict table) {
-    for (int i = 0; i < width; ++i) out[i] = static_cast<typename Format::Pixel>(table[in[i]]);
+                           int width, const typename Format::Pixel* __restrict table) {
+    for (int i = 0; i < width; ++i) out[i] = table[in[i]];
 }
 
 template <typename Format>
 static void lookUpIndexRows(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
-                            int width, int rows, const Uint32* table) {
+                            int width, int rows, const IndexTable& table) {
     for (int row = 0; row < rows; ++row) {
         lookUpIndexRow<Format>(
             source + row * sourcePitch,
-            reinterpret_cast<typename Format::Pixel*>(target + row * targetPitch), width, table);
+            reinterpret_cast<typename Format::Pixel*>(target + row * targetPitch), width,
+            Format::entries(table));
     }
 }
 
 // Packed 4-bit indices: for each source byte b, the indices b & 15 then b >> 4, and their two
 // pixels from pairs[b], the bytes that table[b & 15] and table[b >> 4] make side by side.
 template <typename Format>
-static void fillNibblePairs(const Uint32* table, typename Format::PixelPair* pairs) {
-    using Pixel = typename Format::Pixel;
+static void fillNibblePairs(const typename Format::Pixel* table,
+                            typename Format::PixelPair* pairs) {
     for (int b = 0; b < 256; ++b) {
-        const Pixel both[2] = {static_cast<Pixel>(table[b & 0x0F]),
-                               static_cast<Pixel>(table[b >> 4])};
+        const typename Format::Pixel both[2] = {table[b & 0x0F], table[b >> 4]};
         std::memcpy(&pairs[b], both, sizeof both);
     }
 }
@@ -83,7 +84,8 @@ static void unpackNibbleRow(const Uint8* __restrict source, int bytes, Uint8* __
 
 // The portable unpack of each row from source byte fromByte on.
 template <typename Format>
-static void unpackNibbleRowsFrom(const IndexRows& r, const Uint32* table, int fromByte) {
+static void unpackNibbleRowsFrom(const IndexRows& r, const typename Format::Pixel* table,
+                                 int fromByte) {
     typename Format::PixelPair pairs[256];
     fillNibblePairs<Format>(table, pairs);
     constexpr int kPairBytes = sizeof pairs[0];
@@ -96,14 +98,15 @@ static void unpackNibbleRowsFrom(const IndexRows& r, const Uint32* table, int fr
 }
 
 template <typename Format>
-static void unpackNibbleRowsPortable(const IndexRows& rows, const Uint32* table) {
-    unpackNibbleRowsFrom<Format>(rows, table, 0);
+static void unpackNibbleRowsPortable(const IndexRows& rows, const IndexTable& table) {
+    unpackNibbleRowsFrom<Format>(rows, Format::entries(table), 0);
 }
 
 // Packed 8-bit indices: each source byte is its own index; the portable unpack from source
 // byte fromByte on.
 template <typename Format>
-static void unpackByteRowsFrom(const IndexRows& r, const Uint32* table, int fromByte) {
+static void unpackByteRowsFrom(const IndexRows& r, const typename Format::Pixel* table,
+                               int fromByte) {
     using Pixel = typename Format::Pixel;
     for (int row = 0; row < r.rows; ++row) {
         const Uint8* source = r.source + row * r.sourcePitch;
@@ -116,8 +119,8 @@ static void unpackByteRowsFrom(const IndexRows& r, const Uint32* table, int from
 }
 
 template <typename Format>
-static void unpackByteRowsPortable(const IndexRows& rows, const Uint32* table) {
-    unpackByteRowsFrom<Format>(rows, table, 0);
+static void unpackByteRowsPortable(const IndexRows& rows, const IndexTable& table) {
+    unpackByteRowsFrom<Format>(rows, Format::entries(table), 0);
 }
 
 #if VRAMVIEW_X86_KERNELS
@@ -126,7 +129,8 @@ static void unpackByteRowsPortable(const IndexRows& rows, const Uint32* table) {
 // shuffle, and the four bytes interleaved back into pixels. The bytes after the last whole
 // block go the portable way.
 __attribute__((target("ssse3"))) static void unpackNibbleRowsSsse3(const IndexRows& r,
-                                                                  const Uint32* table) {
+                                                                  const IndexTable& entries) {
+    const Uint32* table = entries.xrgb8888;
     Uint8 planes[4][16];
     for (int i = 0; i < 16; ++i) {
         for (int c = 0; c < 4; ++c) planes[c][i] = static_cast<Uint8>(table[i] >> (8 * c));
@@ -176,7 +180,8 @@ __attribute__((target("ssse3"))) static void unpackNibbleRowsSsse3(const IndexRo
 // last whole block go the portable way.
 template <typename Format>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) static void unpackByteRowsAvx512Vbmi(
-    const IndexRows& r, const Uint32* table) {
+    const IndexRows& r, const IndexTable& entries) {
+    const typename Format::Pixel* table = Format::entries(entries);
     constexpr int kBytes = sizeof(typename Format::Pixel);
     static_assert(kBytes == 2 || kBytes == 4, "the interleaves below are for 2- and 4-byte pixels");
     constexpr int kGroup = 16 / kBytes;

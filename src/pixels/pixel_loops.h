@@ -31,8 +31,13 @@ struct IndexRows {
 enum class WindowFormat { Xrgb8888, Rgb565 };
 constexpr int kWindowFormats = 2;
 
-// The loops into one window format. An index table holds the 256 pixels of a palette in that
-// format, each in the low bytes of its entry.
+// The 256 pixels of a palette in one window format, in that format's member.
+union IndexTable {
+    Uint32 xrgb8888[256];
+    Uint16 rgb565[256];
+};
+
+// The loops into one window format.
 struct WindowLoops {
     // 15-bit words (red in bits 0-4, bit 15 ignored) to pixels, `width` in each of `rows`; each
     // component widened to 8 bits as SDL widens it, then cut to the format's bits as SDL cuts it.
@@ -42,14 +47,14 @@ struct WindowLoops {
     void (*copyRgb24Rows)(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
                           int width, int rows);
     // Two indices a byte, the low nibble first, and their pixels through the table.
-    void (*unpackNibbleRows)(const IndexRows& rows, const Uint32* table);
+    void (*unpackNibbleRows)(const IndexRows& rows, const IndexTable& table);
     // One index a byte, and its pixel through the table.
-    void (*unpackByteRows)(const IndexRows& rows, const Uint32* table);
+    void (*unpackByteRows)(const IndexRows& rows, const IndexTable& table);
     // 8-bit indices already unpacked, each looked up in the table.
     void (*lookUpIndexRows)(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
-                            int width, int rows, const Uint32* table);
+                            int width, int rows, const IndexTable& table);
     // The table of a palette: its colours as SDL maps them; indices past its colours give 0.
-    void (*fillIndexTable)(const SDL_Palette* palette, Uint32* table);
+    void (*fillIndexTable)(const SDL_Palette* palette, IndexTable& table);
 };
 
 // The loops of one level. Every level writes exactly what the portable loops write.

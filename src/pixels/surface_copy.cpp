@@ -144,7 +144,7 @@ int copySurface(const SurfaceCopyPlan& plan, SDL_Surface* source, const SDL_Rect
     } else if (rgb24) {
         into.copyRgb24Rows(in, source->pitch, out, target->pitch, from.w, from.h);
     } else {
-        Uint32 table[256];
+        IndexTable table;
         into.fillIndexTable(format->palette, table);
         into.lookUpIndexRows(in, source->pitch, out, target->pitch, from.w, from.h, table);
     }
@@ -176,7 +176,7 @@ bool unpackIndexedAndCopy(const SurfaceCopyPlan& plan, IndexPacking packing, con
     const IndexRows r = {source,      sourcePitch, sourceBytes,
                          rows,        static_cast<Uint8*>(indexed->pixels),
                          indexed->pitch, static_cast<Uint8*>(target->pixels), target->pitch};
-    Uint32 table[256];
+    IndexTable table;
     plan.loops.fillIndexTable(indexed->format->palette, table);
     if (packing == IndexPacking::Bytes) plan.loops.unpackByteRows(r, table);
     else plan.loops.unpackNibbleRows(r, table);

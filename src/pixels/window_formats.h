@@ -1,6 +1,6 @@
 // Inside the pixel layer only: what each window format the loops write looks like. Every loop
 // has one body, instantiated for each format here; another format is another struct below, one
-// more WindowFormat and one more line in forEachWindowFormat.
+// more WindowFormat, its member in IndexTable and one more line in forEachWindowFormat.
 #pragma once
 
 #include "pixels/pixel_loops.h"
@@ -17,6 +17,8 @@ struct Xrgb8888 {
     using Pixel = Uint32;
     using PixelPair = Uint64;  // two pixels side by side, as they lie in memory
     static constexpr WindowFormat kFormat = WindowFormat::Xrgb8888;
+    static Pixel* entries(IndexTable& table) { return table.xrgb8888; }
+    static const Pixel* entries(const IndexTable& table) { return table.xrgb8888; }
 
     static bool matches(const SDL_PixelFormat* f) {
         return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000 && f->Gmask == 0x0000FF00 &&
@@ -39,6 +41,8 @@ struct Rgb565 {
     using Pixel = Uint16;
     using PixelPair = Uint32;
     static constexpr WindowFormat kFormat = WindowFormat::Rgb565;
+    static Pixel* entries(IndexTable& table) { return table.rgb565; }
+    static const Pixel* entries(const IndexTable& table) { return table.rgb565; }
 
     static bool matches(const SDL_PixelFormat* f) {
         return f->BytesPerPixel == 2 && f->Rmask == 0xF800 && f->Gmask == 0x07E0 &&

@@ -44,7 +44,7 @@ constexpr int kWidth = 1021, kRows = 7, kSourcePitch = kVramRowBytes;
 
 struct Inputs {
     std::vector<Uint8> vram;
-    Uint32 table[256];
+    IndexTable table;  // noise: every format's entries
 };
 
 // Where a loop writes into a window format: pixelBytes a pixel, rows three pixels longer than
@@ -59,8 +59,8 @@ struct TargetRows {
 
 // One index unpack: the indices and the pixels it writes. 4 BPP: two indices a byte; 8 BPP:
 // one. Both give kWidth pixels a row.
-void runUnpack(void (*unpack)(const IndexRows&, const Uint32*), bool nibbles, const Inputs& in,
-               const TargetRows& t, std::vector<unsigned long long>& out) {
+void runUnpack(void (*unpack)(const IndexRows&, const IndexTable&), bool nibbles,
+               const Inputs& in, const TargetRows& t, std::vector<unsigned long long>& out) {
     const int sourceBytes = nibbles ? 509 : 1019;
     const int pixels = nibbles ? 2 * sourceBytes : sourceBytes;
     std::vector<Uint8> indices(static_cast<size_t>(pixels + 5) * kRows, 0xA5);
@@ -141,7 +141,7 @@ int main(int, char**) {
     Inputs in;
     in.vram = noise(kVramBytes, 0x9E3779B9u);
     std::vector<Uint8> tableBytes = noise(sizeof in.table, 0x2545F491u);
-    std::memcpy(in.table, tableBytes.data(), sizeof in.table);
+    std::memcpy(&in.table, tableBytes.data(), sizeof in.table);
 
     std::vector<unsigned long long> portable;
     int status = 0;
