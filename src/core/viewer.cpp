@@ -26,6 +26,7 @@ static const char kNoDisplay[] =
 static bool presentDropHint(ViewerState& state) {
     if (SDL_UpdateWindowSurface(state.overviewWindow) == 0) return true;
     state.overviewSurface = SDL_GetWindowSurface(state.overviewWindow);
+    state.overviewCopies = planSurfaceCopies(state.pixelLoops, state.overviewSurface);
     if (!state.overviewSurface) {
         return failRun(state, sdlReason("cannot get the overview's surface"));
     }
@@ -103,6 +104,7 @@ static bool createWindowsAndBuffers(ViewerState& state) {
     state.modeWindow = createModeViewer(state);
     if (!state.modeWindow) return failRun(state, sdlReason("cannot create the Mode viewer"));
     state.modeSurface = SDL_GetWindowSurface(state.modeWindow);
+    state.modeCopies = planSurfaceCopies(state.pixelLoops, state.modeSurface);
     if (!state.modeSurface) {
         return failRun(state, sdlReason("cannot get the Mode viewer's surface"));
     }
@@ -160,6 +162,7 @@ bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
         return false;
     }
     state.overviewSurface = SDL_GetWindowSurface(state.overviewWindow);
+    state.overviewCopies = planSurfaceCopies(state.pixelLoops, state.overviewSurface);
     if (!state.overviewSurface) {
         failRun(state, sdlReason("cannot get the overview's surface"));
         return false;

@@ -47,7 +47,7 @@ bool renderModeView(const Screens& screens, const ViewSettings& view, SDL_Surfac
     const IndexPacking packing =
         view.viewMode == ViewMode::Bpp8 ? IndexPacking::Bytes : IndexPacking::Nibbles;
     if (windowSurface &&
-        unpackIndexedAndCopy(screens.pixelLoops, packing,
+        unpackIndexedAndCopy(screens.modeCopies, packing,
                              vram + sel.y * kVramRowBytes + sel.x * 2, kVramRowBytes, 2 * sel.w,
                              sel.h, indexSurface, windowSurface)) {
         return true;
@@ -59,7 +59,7 @@ bool renderModeView(const Screens& screens, const ViewSettings& view, SDL_Surfac
         decodeIndexed4(vram, sel, pixels, indexSurface->pitch);
     }
     if (!windowSurface) return false;
-    copySurface(screens.pixelLoops, indexSurface, nullptr, windowSurface, nullptr);
+    copySurface(screens.modeCopies, indexSurface, nullptr, windowSurface, nullptr);
     return true;
 }
 
@@ -72,8 +72,9 @@ bool redrawModeViewer(Screens& screens, ViewSettings& view) {
     // A whole-image view's size never changes, so this resizes only on a switch into it.
     screens.modeSurface =
         resizeAndFetchSurface(screens.modeWindow, modeViewSize(view.viewMode, view.selection));
+    screens.modeCopies = planSurfaceCopies(screens.pixelLoops, screens.modeSurface);
     if (!screens.modeSurface) return false;
     SDL_Surface* image = view.viewMode == ViewMode::Bpp24 ? screens.rgb24Surface : screens.vramSurface;
-    copySurface(screens.pixelLoops, image, nullptr, screens.modeSurface, nullptr);
+    copySurface(screens.modeCopies, image, nullptr, screens.modeSurface, nullptr);
     return true;
 }

@@ -87,7 +87,8 @@ void drawOverlayMarks(SDL_Surface* overview, const SDL_Rect& selection, const Cl
 // Copies one rectangle of the VRAM image back over the overview; SDL clips it to both surfaces.
 static void repaintFromVram(const Screens& screens, SDL_Rect area) {
     SDL_Rect target = area;
-    copySurface(screens.pixelLoops, screens.vramSurface, &area, screens.overviewSurface, &target);
+    copySurface(screens.overviewCopies, screens.vramSurface, &area, screens.overviewSurface,
+                &target);
 }
 
 void eraseOverlayMarks(const Screens& screens, const ViewSettings& view) {
@@ -118,11 +119,13 @@ void drawOverview(const Screens& screens, ViewSettings& view) {
 }
 
 void paintOverviewImage(const Screens& screens) {
-    copySurface(screens.pixelLoops, screens.vramSurface, nullptr, screens.overviewSurface, nullptr);
+    copySurface(screens.overviewCopies, screens.vramSurface, nullptr, screens.overviewSurface,
+                nullptr);
 }
 
 bool redrawWholeOverview(Screens& screens, const ViewSettings& view) {
     screens.overviewSurface = SDL_GetWindowSurface(screens.overviewWindow);
+    screens.overviewCopies = planSurfaceCopies(screens.pixelLoops, screens.overviewSurface);
     if (!screens.overviewSurface) return false;
     paintOverviewImage(screens);
     drawOverlayMarks(screens.overviewSurface, view.selection, view.clutMarker, view.useClut);

@@ -15,6 +15,11 @@ struct Screens {
     SDL_Surface* overviewSurface = nullptr;
     SDL_Window* modeWindow = nullptr;
     SDL_Surface* modeSurface = nullptr;  // valid in the 15 and 24 BPP views only
+    // The copies into each window's surface, planned when that surface is fetched. A resize
+    // keeps a window's pixel format, so a plan still fits the surface fetched after one; one
+    // that does not fit leaves the copies to SDL.
+    SurfaceCopyPlan overviewCopies;
+    SurfaceCopyPlan modeCopies;
 
     // Buffers, allocated once (zeroed) and freed at teardown.
     Uint8* vramBuffer = nullptr;   // kVramBytes: the VRAM image, the one copy of its bytes

@@ -117,4 +117,33 @@ TEST_F(ViewerTest, PassWithValidSurfacesRedrawsNothing) {
     teardownViewer(s);
 }
 
+// Both windows' copies take the pixel loops of their surfaces' format, from start-up on and
+// through every view and a surface fetched again: a plan missed where a surface is fetched
+// would send every copy the slow way through SDL, with the same pixels.
+TEST_F(ViewerTest, CopyPlansFitTheWindowSurfaces) {
+    writeDump("vram.bin", makeNoiseVram(83));
+    ViewerState& s = freshViewer();
+    int code = 99;
+    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    auto expectPlansFit = [&s](const char* when) {
+        const SDL_Surface* overview = SDL_GetWindowSurface(s.overviewWindow);
+        const SDL_Surface* mode = SDL_GetWindowSurface(s.modeWindow);
+        ASSERT_TRUE(overview && mode) << when;
+        EXPECT_TRUE(s.overviewCopies.direct) << "overview, " << when;
+        EXPECT_EQ(s.overviewCopies.targetFormat, overview->format->format) << when;
+        EXPECT_TRUE(s.modeCopies.direct) << "Mode viewer, " << when;
+        EXPECT_EQ(s.modeCopies.targetFormat, mode->format->format) << when;
+    };
+    expectPlansFit("after start-up");
+    for (SDL_Keycode key : {SDLK_1, SDLK_2, SDLK_0, SDLK_9}) {
+        ASSERT_EQ(tap(s, key), PassResult::Continue) << s.failure;
+        expectPlansFit(SDL_GetKeyName(key));
+    }
+    invalidateSurface(s.overviewWindow);
+    invalidateSurface(s.modeWindow);
+    ASSERT_EQ(passWith(s, motionEvent(1, 10, 10)), PassResult::Continue) << s.failure;
+    expectPlansFit("after both surfaces were fetched again");
+    teardownViewer(s);
+}
+
 }  // namespace
