@@ -2,6 +2,8 @@
 // viewer the usable area shows.
 #include "core/screen_layout.h"
 
+#include "pixels/vram_layout.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -51,6 +53,11 @@ struct Candidate {
 
 }  // namespace
 
+SDL_Point modeViewerPosition(SDL_Point overview, const FrameBorders& overviewBorders,
+                             const FrameBorders& modeBorders) {
+    return {overview.x, overview.y + kVramHeight + overviewBorders.bottom + modeBorders.top};
+}
+
 ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
                            const FrameBorders& overviewBorders, SDL_Point overviewSize,
                            const FrameBorders& modeBorders, SDL_Point modeSize) {
@@ -68,8 +75,8 @@ ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
 
     // The Mode viewer's client directly below the overview's frame, at the overview's client x.
     auto below = [&](const Frame& overview) {
-        return frameAt(overview.client().x - modeBorders.left, overview.bottom(), modeSize,
-                       modeBorders);
+        const SDL_Point at = modeViewerPosition(overview.client(), overviewBorders, modeBorders);
+        return frameAt(at.x - modeBorders.left, at.y - modeBorders.top, modeSize, modeBorders);
     };
     auto overviewFrame = [&](int x, int y) { return frameAt(x, y, overviewSize, overviewBorders); };
 

@@ -19,6 +19,11 @@ struct ScreenLayout {
     LayoutRule rule;
 };
 
+// The Mode viewer's client position below an overview whose client area is at overview: the
+// overview's 512 rows, its bottom border and the Mode viewer's own top border, at the same x.
+SDL_Point modeViewerPosition(SDL_Point overview, const FrameBorders& overviewBorders,
+                             const FrameBorders& modeBorders);
+
 // The windows' client positions for a Mode viewer of modeSize. overviewAt is the overview's
 // client position now: the first rule keeps it. The frames never overlap (side by side they
 // stand a Mode viewer's title bar apart), the overview's lies inside the usable area whenever

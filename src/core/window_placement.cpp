@@ -3,11 +3,6 @@
 
 #include "core/screen_layout.h"
 
-SDL_Point modeViewerPosition(SDL_Point overview, const FrameBorders& overviewBorders,
-                             const FrameBorders& modeBorders) {
-    return {overview.x, overview.y + kVramHeight + overviewBorders.bottom + modeBorders.top};
-}
-
 static SDL_Point positionOf(SDL_Window* window) {
     SDL_Point position = {0, 0};
     SDL_GetWindowPosition(window, &position.x, &position.y);
@@ -38,12 +33,9 @@ static ScreenLayout layoutFor(const ViewerState& state, const FrameBorders& over
 // elsewhere is moved, and not again to a place the system has already refused it (a manager
 // that keeps windows on the screen), so a burst of resizes stays quick.
 static void moveIfElsewhere(SDL_Window* window, SDL_Point at, SDL_Point& asked) {
-    if (samePoint(positionOf(window), at) || samePoint(asked, at)) {
-        asked = at;
-        return;
-    }
+    const bool refused = samePoint(asked, at);
     asked = at;
-    SDL_SetWindowPosition(window, at.x, at.y);
+    if (!refused && !samePoint(positionOf(window), at)) SDL_SetWindowPosition(window, at.x, at.y);
 }
 
 // How long after a placement the window system may still move the windows in answer to it (a

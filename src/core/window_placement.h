@@ -5,11 +5,6 @@
 #include "core/platform.h"
 #include "core/viewer_state.h"
 
-// The Mode viewer's client position below an overview whose client area is at overview: the
-// overview's 512 rows, its bottom border and the Mode viewer's own top border, at the same x.
-SDL_Point modeViewerPosition(SDL_Point overview, const FrameBorders& overviewBorders,
-                             const FrameBorders& modeBorders);
-
 // Creates the Mode viewer where the layout puts it, taking its frame to be the overview's until
 // the window system has framed it; the overview stays where it is until then.
 SDL_Window* createModeViewer(ViewerState& state);

@@ -42,7 +42,8 @@ class Panel:
         self.window.change_property(atom("_GTK_FRAME_EXTENTS"), Xatom.CARDINAL, 32, [0, 0, 0, 0])
         # The place (the window's own) and the size, asked for as a panel does; fixed.
         self.window.set_wm_normal_hints(
-            flags=Xutil.USPosition | Xutil.PPosition | Xutil.PSize | Xutil.PMinSize | Xutil.PMaxSize,
+            flags=(Xutil.USPosition | Xutil.PPosition | Xutil.PSize | Xutil.PMinSize
+                   | Xutil.PMaxSize),
             min_width=width, min_height=thickness, max_width=width, max_height=thickness)
         self.window.map()
         self.d.sync()

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     }
     if (!haveUsable || !haveSize || argc % 2 != 1) {
         std::fprintf(stderr, "usage: screen_layout_probe --usable X,Y,W,H --overview-borders "
-                             "T,L,B,R --mode-borders T,L,B,R --mode-size W,H [--overview-at X,Y]\n");
+                             "T,L,B,R --mode-borders T,L,B,R --mode-size W,H "
+                             "[--overview-at X,Y]\n");
         return 2;
     }
     const SDL_Rect area = {usable[0], usable[1], usable[2], usable[3]};

@@ -1,5 +1,5 @@
 // Where the Mode viewer's client area goes below the overview, for frames of every shape.
-#include "core/window_placement.h"
+#include "core/screen_layout.h"
 
 #include <gtest/gtest.h>
 
