@@ -8,7 +8,7 @@
 // left without its figure.
 #include "alloc_count.h"
 
-#include "core/image_load.h"
+#include "core/load_cycle.h"
 #include "core/input.h"
 #include "core/platform.h"
 #include "core/viewer.h"

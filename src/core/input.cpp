@@ -2,6 +2,7 @@
 #include "core/input.h"
 
 #include "core/key_bindings.h"
+#include "core/load_cycle.h"
 #include "present/mode_view.h"
 #include "present/overlay.h"
 #include "present/titles.h"
@@ -30,14 +31,16 @@ SDL_Point pointerToVram(ViewMode mode, const SDL_Rect& selection, Uint32 px, Uin
     return {static_cast<int>(x), static_cast<int>(y)};
 }
 
-bool showCurrentView(ViewerState& state) {
-    if (redrawModeViewer(state, state)) return true;
-    return failRun(state, sdlReason("cannot get the window surface"));
-}
+static const char kNoIndexSurface[] = "cannot create the indexed surface";
 
-bool remakeIndexSurface(ViewerState& state) {
-    if (recreateIndexSurface(state, state.viewMode, state.selection)) return true;
-    return failRun(state, sdlReason("cannot create the indexed surface"));
+void redrawAfterChange(ViewerState& state, bool resized) {
+    drawOverview(state, state);
+    if (!isIndexedView(state.viewMode)) return;
+    if (resized && !recreateIndexSurface(state, state.viewMode, state.selection)) {
+        failRun(state, sdlReason(kNoIndexSurface));
+        return;
+    }
+    showCurrentView(state);
 }
 
 void handleKeyDown(ViewerState& state, const SDL_KeyboardEvent& key) {
@@ -68,11 +71,8 @@ void handleKeyDown(ViewerState& state, const SDL_KeyboardEvent& key) {
         default: break;
     }
 
-    drawOverview(state, state);
-    if (!isIndexedView(state.viewMode)) return;
     // Only Shift can change the size, so only then is the surface remade.
-    if (shift && !remakeIndexSurface(state)) return;
-    showCurrentView(state);
+    redrawAfterChange(state, shift);
 }
 
 static void switchToWholeImageView(ViewerState& state, ViewMode target) {
@@ -88,7 +88,10 @@ static void switchToWholeImageView(ViewerState& state, ViewMode target) {
 static void switchToIndexedView(ViewerState& state, ViewMode target, bool clutPalette) {
     state.viewMode = target;
     state.useClut = clutPalette;
-    if (!remakeIndexSurface(state)) return;
+    if (!recreateIndexSurface(state, target, state.selection)) {
+        failRun(state, sdlReason(kNoIndexSurface));
+        return;
+    }
     // The palette is read at the marker, so it has to fit the new view's CLUT first. The
     // selection is already clamped (every change that moves it draws the overview), so the
     // Mode viewer comes first: its palette sets the marker's count, the length of the line.

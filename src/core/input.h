@@ -10,13 +10,10 @@ int moveStepFor(Uint16 modifiers);
 // coordinates it mirrors: 4 BPP x/4, 8 BPP x/2 from the selection; 24 BPP 3x/2.
 SDL_Point pointerToVram(ViewMode mode, const SDL_Rect& selection, Uint32 px, Uint32 py);
 
-// The Mode viewer redrawn for the current view, as after every change that it shows; a window
-// without a surface ends the run (false then).
-bool showCurrentView(ViewerState& state);
-
-// The view's indexed surface made anew at the selection's size; false when it cannot be, which
-// ends the run.
-bool remakeIndexSurface(ViewerState& state);
+// After a press or a drag changed the selection or the marker: the overlay, and in an indexed
+// view the Mode viewer, its indexed surface made anew first when the selection may have changed
+// size. A surface that cannot be made or fetched ends the run.
+void redrawAfterChange(ViewerState& state, bool resized);
 
 // A press: sets moveStep, applies the key's binding, redraws the overlay and an indexed view.
 void handleKeyDown(ViewerState& state, const SDL_KeyboardEvent& key);

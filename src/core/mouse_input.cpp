@@ -62,10 +62,7 @@ static void dragTo(ViewerState& state, SDL_Point word) {
     eraseOverlayMarks(state, state);
     state.selection = selection;
     state.clutMarker = marker;
-    drawOverview(state, state);
-    if (!isIndexedView(state.viewMode)) return;
-    if (resized && !remakeIndexSurface(state)) return;
-    showCurrentView(state);
+    redrawAfterChange(state, resized);
 }
 
 static void endDrag(ViewerState& state) {

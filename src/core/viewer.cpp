@@ -2,8 +2,8 @@
 #include "core/viewer.h"
 
 #include "core/command_line.h"
-#include "core/image_load.h"
 #include "core/input.h"
+#include "core/load_cycle.h"
 #include "core/mouse_input.h"
 #include "core/platform.h"
 #include "core/window_placement.h"
@@ -81,13 +81,6 @@ bool chooseInputPath(ViewerState& state, int argc, char** argv) {
         return true;
     }
     return waitForDroppedFile(state);
-}
-
-bool runLoadCycle(ViewerState& state, std::FILE* file) {
-    if (!loadVramDump(state, file)) return false;
-    drawOverview(state, state);
-    if (!convertRgb24(state)) return false;
-    return showCurrentView(state);
 }
 
 static bool openAndLoad(ViewerState& state) {

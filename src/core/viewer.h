@@ -1,6 +1,7 @@
 // The viewer's spine: start-up, the load cycle, the event loop, reload and teardown.
 #pragma once
 
+#include "core/load_cycle.h"
 #include "core/viewer_state.h"
 
 #include <cstdio>
@@ -16,10 +17,6 @@ bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode);
 // Sets inputPath from the one argument, else "vram.bin", else a file dropped on the overview.
 // False when the wait for a drop is cancelled (or fails, with state.failure set).
 bool chooseInputPath(ViewerState& state, int argc, char** argv);
-
-// Reads the open dump (and closes it), then redraws the overlay, the 24-bit view and the shown
-// view. False (state.failure set) when the file cannot be read or a surface cannot be made.
-bool runLoadCycle(ViewerState& state, std::FILE* file);
 
 enum class PassResult { Continue, Stop, Reload };
 

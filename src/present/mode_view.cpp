@@ -74,7 +74,8 @@ bool redrawModeViewer(Screens& screens, ViewSettings& view) {
         resizeAndFetchSurface(screens.modeWindow, modeViewSize(view.viewMode, view.selection));
     screens.modeCopies = planSurfaceCopies(screens.pixelLoops, screens.modeSurface);
     if (!screens.modeSurface) return false;
-    SDL_Surface* image = view.viewMode == ViewMode::Bpp24 ? screens.rgb24Surface : screens.vramSurface;
+    SDL_Surface* image =
+        view.viewMode == ViewMode::Bpp24 ? screens.rgb24Surface : screens.vramSurface;
     copySurface(screens.modeCopies, image, nullptr, screens.modeSurface, nullptr);
     return true;
 }

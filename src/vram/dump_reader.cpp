@@ -125,3 +125,11 @@ std::string shortImageNotice(const std::string& path, const VramReadResult& read
 std::string describeErrno(int error) {
     return std::strerror(error);
 }
+
+ReadReport reportRead(const std::string& path, const VramReadResult& read, bool firstLoad) {
+    if (read.error != 0) return {"cannot read '" + path + "': " + describeErrno(read.error), {}};
+    if (!read.inflateFailure.empty()) {
+        return {"cannot decompress '" + path + "': " + read.inflateFailure, {}};
+    }
+    return {{}, shortImageNotice(path, read, firstLoad)};
+}

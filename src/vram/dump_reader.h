@@ -50,3 +50,12 @@ std::string describeErrno(int error);
 // one the rest is left as it was); empty when the image is whole. The count is of image bytes:
 // those from the kind's offset on, in the inflated bytes for a gzip file.
 std::string shortImageNotice(const std::string& path, const VramReadResult& read, bool firstLoad);
+
+// What the user is told about a read of the dump at path: why it gave no image, e.g. "cannot
+// read 'x.bin': Is a directory" or "cannot decompress 'x.gz': invalid block type" (the
+// notice empty then); else nothing wrong and the short-image notice.
+struct ReadReport {
+    std::string failure;
+    std::string notice;
+};
+ReadReport reportRead(const std::string& path, const VramReadResult& read, bool firstLoad);

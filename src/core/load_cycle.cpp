@@ -1,24 +1,27 @@
-// The load's image steps: the reader's bytes into the state's buffers, the surfaces over them.
-#include "core/image_load.h"
+// The load cycle: the reader's bytes into the state's buffers, the surfaces over them, and the
+// windows drawn from them.
+#include "core/load_cycle.h"
 
+#include "present/mode_view.h"
 #include "present/overlay.h"
 #include "vram/dump_reader.h"
 
 #include <cerrno>
 
+bool runLoadCycle(ViewerState& state, std::FILE* file) {
+    if (!loadVramDump(state, file)) return false;
+    drawOverview(state, state);
+    if (!convertRgb24(state)) return false;
+    return showCurrentView(state);
+}
+
 bool loadVramDump(ViewerState& state, std::FILE* file) {
     errno = 0;
-    state.loadNotice.clear();
-    VramReadResult read = readVramImage(file, state.vramBuffer);
+    const VramReadResult read = readVramImage(file, state.vramBuffer);
     std::fclose(file);
-    if (read.error != 0) {
-        return failRun(state, "cannot read '" + state.inputPath + "': " + describeErrno(read.error));
-    }
-    if (!read.inflateFailure.empty()) {
-        return failRun(state,
-                       "cannot decompress '" + state.inputPath + "': " + read.inflateFailure);
-    }
-    state.loadNotice = shortImageNotice(state.inputPath, read, !state.imageLoaded);
+    const ReadReport report = reportRead(state.inputPath, read, !state.imageLoaded);
+    state.loadNotice = report.notice;
+    if (!report.failure.empty()) return failRun(state, report.failure);
     state.imageLoaded = true;
 
     // 15-bit colour, red in the low bits; bit 15 (the mask bit) lies under no mask.
@@ -34,6 +37,13 @@ bool convertRgb24(ViewerState& state) {
     state.rgb24Surface = SDL_CreateRGBSurfaceFrom(state.rgb24Buffer, kRgb24Width, kVramHeight, 32,
                                                   kRgb24Pitch, 0x000000FF, 0x0000FF00, 0x00FF0000,
                                                   0);
-    if (!state.rgb24Surface) return failRun(state, sdlReason("cannot create the 24-bit view surface"));
+    if (!state.rgb24Surface) {
+        return failRun(state, sdlReason("cannot create the 24-bit view surface"));
+    }
     return true;
+}
+
+bool showCurrentView(ViewerState& state) {
+    if (redrawModeViewer(state, state)) return true;
+    return failRun(state, sdlReason("cannot get the window surface"));
 }

@@ -1,6 +1,6 @@
 // The load's image steps on the state: the surface over the VRAM buffer and its copy on the
 // overview, a read that fails, and the 24 BPP (MDEC) view's surface over the converted buffer.
-#include "core/image_load.h"
+#include "core/load_cycle.h"
 
 #include "synthetic_vram.h"
 #include "surface_fixtures.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-TEST(ImageLoad, LoadLaysTheSurfaceOverTheBufferAndShowsItOnTheOverview) {
+TEST(LoadCycle, LoadLaysTheSurfaceOverTheBufferAndShowsItOnTheOverview) {
     const std::vector<Uint8> image = makeNoiseVram(16);
     std::vector<Uint8> vram = makeNoiseVram(17);
     SurfacePtr overview = makeOverviewSurface();
@@ -48,7 +48,7 @@ TEST(ImageLoad, LoadLaysTheSurfaceOverTheBufferAndShowsItOnTheOverview) {
     EXPECT_TRUE(shown == expected) << firstDifference(shown, expected, 1024);
 }
 
-TEST(ImageLoad, ReadErrorEndsTheRunNamingThePathAndTheReason) {
+TEST(LoadCycle, ReadErrorEndsTheRunNamingThePathAndTheReason) {
     std::filesystem::path dir = makeScratchDirectory("vramview-load");
     ASSERT_FALSE(dir.empty());
     const std::vector<Uint8> previous = makeNoiseVram(15);
@@ -83,7 +83,7 @@ TEST(ImageLoad, ReadErrorEndsTheRunNamingThePathAndTheReason) {
     if (!file) GTEST_SKIP() << "this system does not open directories as files";
 }
 
-TEST(ImageLoad, Rgb24SurfaceShowsTheBytesAsRedGreenBlue) {
+TEST(LoadCycle, Rgb24SurfaceShowsTheBytesAsRedGreenBlue) {
     std::vector<Uint8> vram(kVramBytes, 0);
     std::memcpy(vram.data() + 5 * 2048, "\x10\x20\x30", 3);          // row 5 begins 0x10 0x20 0x30
     std::memcpy(vram.data() + 511 * 2048 + 2043, "\xC1\xC2\xC3", 3);  // last pixel of row 511
