@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@ struct Screen {
     SDL_Rect display;
     SDL_Rect usable;
 };
+
+void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
 // Each screen bare and with a panel on each edge; one screen as the second monitor, right of a
 // first one, where every coordinate is offset.
@@ -92,9 +96,13 @@ std::vector<SDL_Point> modeSizes() {
 // the overview's frame is inside the area, the Mode viewer's title bar too; the Mode viewer
 // whole wherever the area holds both frames stacked or side by side, and as much of it as the
 // layout claims everywhere; the spec's place kept wherever it lies inside.
-TEST(ScreenLayout, HoldsOnEveryScreenForEveryFrameAndSize) {
-    const std::vector<SDL_Point> sizes = modeSizes();
-    for (const Screen& screen : screens()) {
+// One case per screen, so the cases run side by side.
+class ScreenLayoutOnScreen : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(ScreenLayoutOnScreen, HoldsForEveryFrameAndSize) {
+    static const std::vector<SDL_Point> sizes = modeSizes();
+    {
+        const Screen& screen = GetParam();
         const SDL_Rect& area = screen.usable;
         const SDL_Rect& display = screen.display;
         for (const Frames& frames : kFrames) {
@@ -153,6 +161,15 @@ TEST(ScreenLayout, HoldsOnEveryScreenForEveryFrameAndSize) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutOnScreen, ::testing::ValuesIn(screens()),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                             std::string name;
+                             for (char c : info.param.name) {
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             }
+                             return name;
+                         });
 
 // The places themselves on the screens of the end-to-end table, one case per rule and edge.
 TEST(ScreenLayout, PlacesOfEachRule) {
