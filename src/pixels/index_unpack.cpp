@@ -32,7 +32,7 @@ void decodeIndexed8(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels,
 
 template <typename Format>
 static void fillIndexTable(const SDL_Palette* palette, IndexTable& entries) {
-    typename Format::Pixel* table = Format::entries(entries);
+    typename Format::Pixel* table = entriesOf<Format>(entries);
     std::memset(table, 0, 256 * sizeof table[0]);
     const int colors = palette->ncolors < 256 ? palette->ncolors : 256;
     for (int i = 0; i < colors; ++i) {
@@ -54,7 +54,7 @@ static void lookUpIndexRows(const Uint8* source, int sourcePitch, Uint8* target,
         lookUpIndexRow<Format>(
             source + row * sourcePitch,
             reinterpret_cast<typename Format::Pixel*>(target + row * targetPitch), width,
-            Format::entries(table));
+            entriesOf<Format>(table));
     }
 }
 
@@ -99,7 +99,7 @@ static void unpackNibbleRowsFrom(const IndexRows& r, const typename Format::Pixe
 
 template <typename Format>
 static void unpackNibbleRowsPortable(const IndexRows& rows, const IndexTable& table) {
-    unpackNibbleRowsFrom<Format>(rows, Format::entries(table), 0);
+    unpackNibbleRowsFrom<Format>(rows, entriesOf<Format>(table), 0);
 }
 
 // Packed 8-bit indices: each source byte is its own index; the portable unpack from source
@@ -120,7 +120,7 @@ static void unpackByteRowsFrom(const IndexRows& r, const typename Format::Pixel*
 
 template <typename Format>
 static void unpackByteRowsPortable(const IndexRows& rows, const IndexTable& table) {
-    unpackByteRowsFrom<Format>(rows, Format::entries(table), 0);
+    unpackByteRowsFrom<Format>(rows, entriesOf<Format>(table), 0);
 }
 
 #if VRAMVIEW_X86_KERNELS
@@ -181,7 +181,7 @@ __attribute__((target("ssse3"))) static void unpackNibbleRowsSsse3(const IndexRo
 template <typename Format>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) static void unpackByteRowsAvx512Vbmi(
     const IndexRows& r, const IndexTable& entries) {
-    const typename Format::Pixel* table = Format::entries(entries);
+    const typename Format::Pixel* table = entriesOf<Format>(entries);
     constexpr int kBytes = sizeof(typename Format::Pixel);
     static_assert(kBytes == 2 || kBytes == 4, "the interleaves below are for 2- and 4-byte pixels");
     constexpr int kGroup = 16 / kBytes;

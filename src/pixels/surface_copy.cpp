@@ -75,7 +75,7 @@ static bool findWindowFormat(const SDL_PixelFormat* f, WindowFormat& found) {
     bool known = false;
     forEachWindowFormat([&](auto format) {
         using Format = decltype(format);
-        if (!known && Format::matches(f)) {
+        if (!known && isWindowFormat<Format>(f)) {
             found = Format::kFormat;
             known = true;
         }

@@ -17,13 +17,8 @@ struct Xrgb8888 {
     using Pixel = Uint32;
     using PixelPair = Uint64;  // two pixels side by side, as they lie in memory
     static constexpr WindowFormat kFormat = WindowFormat::Xrgb8888;
-    static Pixel* entries(IndexTable& table) { return table.xrgb8888; }
-    static const Pixel* entries(const IndexTable& table) { return table.xrgb8888; }
-
-    static bool matches(const SDL_PixelFormat* f) {
-        return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000 && f->Gmask == 0x0000FF00 &&
-               f->Bmask == 0x000000FF && f->Amask == 0;
-    }
+    static constexpr Pixel (IndexTable::*kTable)[256] = &IndexTable::xrgb8888;
+    static constexpr Uint32 kMasks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};  // red, green, blue
     // 8-bit components; written on 16-bit values so that vectorised loops keep to 16-bit lanes.
     static VRAMVIEW_ALWAYS_INLINE Pixel pack(Uint16 r, Uint16 g, Uint16 b) {
         return Uint32{r} << 16 | static_cast<Uint16>(g << 8 | b);
@@ -41,13 +36,8 @@ struct Rgb565 {
     using Pixel = Uint16;
     using PixelPair = Uint32;
     static constexpr WindowFormat kFormat = WindowFormat::Rgb565;
-    static Pixel* entries(IndexTable& table) { return table.rgb565; }
-    static const Pixel* entries(const IndexTable& table) { return table.rgb565; }
-
-    static bool matches(const SDL_PixelFormat* f) {
-        return f->BytesPerPixel == 2 && f->Rmask == 0xF800 && f->Gmask == 0x07E0 &&
-               f->Bmask == 0x001F && f->Amask == 0;
-    }
+    static constexpr Pixel (IndexTable::*kTable)[256] = &IndexTable::rgb565;
+    static constexpr Uint32 kMasks[3] = {0xF800, 0x07E0, 0x001F};
     static VRAMVIEW_ALWAYS_INLINE Pixel pack(Uint16 r, Uint16 g, Uint16 b) {
         return static_cast<Uint16>((r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3);
     }
@@ -56,6 +46,23 @@ struct Rgb565 {
         return static_cast<Uint16>((p & 0xF8u) << 8 | (p >> 5 & 0x7E0u) | (p >> 19 & 0x1Fu));
     }
 };
+
+// True when a surface format is the window format: its pixel size and masks, no alpha.
+template <typename Format>
+bool isWindowFormat(const SDL_PixelFormat* f) {
+    return f->BytesPerPixel == sizeof(typename Format::Pixel) && f->Rmask == Format::kMasks[0] &&
+           f->Gmask == Format::kMasks[1] && f->Bmask == Format::kMasks[2] && f->Amask == 0;
+}
+
+// The entries of an index table in the window format.
+template <typename Format>
+typename Format::Pixel* entriesOf(IndexTable& table) {
+    return table.*Format::kTable;
+}
+template <typename Format>
+const typename Format::Pixel* entriesOf(const IndexTable& table) {
+    return table.*Format::kTable;
+}
 
 // Calls visit(Format{}) for every window format.
 template <typename Visit>
