@@ -118,6 +118,26 @@ class WindowManager:
     def running(self):
         return self.proc is None or self.proc.poll() is None
 
+    def manager_pid(self):
+        """The manager's own process (under mutter not dbus-run-session, which started it), or
+        None with no manager. It runs in the session the manager was started in."""
+        if self.proc is None:
+            return None
+        binary = {"openbox": "openbox", "i3": "i3", "mutter": "mutter"}[self.name]
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            name = stat[stat.index("(") + 1:stat.rindex(")")]
+            session = int(stat.rsplit(")", 1)[1].split()[3])
+            if name == binary and session == self.proc.pid:
+                return int(entry)
+        return None
+
     def stop(self):
         if self.proc is None or self.proc.poll() is not None:
             return

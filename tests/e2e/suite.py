@@ -925,7 +925,11 @@ def selected(fn, args):
 
 
 def run_tests(args, build, root, manager):
-    server = Server(args.display, on_screen=args.wm != "none")
+    manager_pid = manager.manager_pid()
+    if args.wm != "none" and manager_pid is None:
+        print("the window manager's own process was not found")
+        return 1
+    server = Server(args.display, on_screen=args.wm != "none", manager_pid=manager_pid)
     fmt = server.pixel_format(server.root)
     # The viewer runs as a user starts it; the tests that need SDL's variables set them.
     os.environ.pop(FRAMEBUFFER_VARIABLE, None)

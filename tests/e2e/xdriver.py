@@ -39,10 +39,12 @@ class Failure(Exception):
 # The system calls an idle viewer blocks in: poll (7) and ppoll (271) on its X connection
 # (x86-64, the machine the viewer is built for).
 WAITING_SYSCALLS = {7, 271}
+# A window manager may wait in epoll_wait (232) or epoll_pwait (281) as well (i3 does).
+MANAGER_WAITING_SYSCALLS = WAITING_SYSCALLS | {232, 281}
 
 
-def blocked_in_wait(pid):
-    """Whether the process sleeps in poll or ppoll: state S and that system call."""
+def blocked_in_wait(pid, waits=WAITING_SYSCALLS):
+    """Whether the process sleeps in one of the waits: state S and that system call."""
     try:
         with open("/proc/%d/stat" % pid) as f:
             state = f.read().rsplit(")", 1)[1].split()[0]
@@ -50,17 +52,17 @@ def blocked_in_wait(pid):
             number = f.read().split()[0]
     except (OSError, IndexError):
         return False
-    return state == "S" and number.isdigit() and int(number) in WAITING_SYSCALLS
+    return state == "S" and number.isdigit() and int(number) in waits
 
 
-def wait_idle(pid, timeout=4 * WAIT_SECONDS):
+def wait_idle(pid, timeout=4 * WAIT_SECONDS, waits=WAITING_SYSCALLS):
     """Waits until the process has handled what the server sent it before the call: it is seen
     asleep in its wait twice, 20 ms apart. Data on its connection would have woken it, and it
     sleeps there again only once it has handled all it read."""
     seen = [0]
 
     def probe():
-        seen[0] = seen[0] + 1 if blocked_in_wait(pid) else 0
+        seen[0] = seen[0] + 1 if blocked_in_wait(pid, waits) else 0
         if seen[0] == 1:
             time.sleep(0.02)
         return seen[0] >= 2, "asleep in its wait" if seen[0] else "busy"
@@ -83,11 +85,13 @@ def wait_until(what, probe, timeout=WAIT_SECONDS):
 class Server:
     """One connection to the X server under test, with the atoms and formats the suite needs."""
 
-    def __init__(self, name, on_screen=False):
+    def __init__(self, name, on_screen=False, manager_pid=None):
         """on_screen: judge windows by what the screen shows over them (under a window
-        manager, whose frames may lie over them), not by their own contents."""
+        manager, whose frames may lie over them), not by their own contents. manager_pid: the
+        window manager's process, waited for with the viewer before keys are typed."""
         self.name = name
         self.on_screen = on_screen
+        self.manager_pid = manager_pid
         self.d = display.Display(name)
         if not self.d.has_extension("XTEST"):
             raise Failure("the X server has no XTEST extension")
@@ -272,6 +276,11 @@ class Server:
         if pid is None or not pid.value:
             raise Failure("window 0x%x has no _NET_WM_PID" % window.id)
         wait_idle(int(pid.value[0]))
+        # A compositing manager still busy with the windows' first placement (a move, a raise)
+        # can miss the damage of a frame drawn meanwhile and keep the old picture on the
+        # screen (seen with mutter on Xvfb); what is typed waits until it has caught up too.
+        if self.manager_pid is not None:
+            wait_idle(self.manager_pid, waits=MANAGER_WAITING_SYSCALLS)
 
     def manager_close(self, window):
         """Asks the window manager to close the window, as its close button does."""
