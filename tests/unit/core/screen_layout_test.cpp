@@ -95,7 +95,7 @@ std::vector<SDL_Point> modeSizes() {
 // What must hold on every screen, for every frame and every size: the frames never overlap,
 // the overview's frame is inside the area, the Mode viewer's title bar too; the Mode viewer
 // whole wherever the area holds both frames stacked or side by side, and as much of it as the
-// layout claims everywhere; the spec's place kept wherever it lies inside.
+// layout claims everywhere; the first layout's place kept wherever it lies inside.
 // One case per screen, so the cases run side by side.
 class ScreenLayoutOnScreen : public ::testing::TestWithParam<Screen> {};
 
@@ -120,10 +120,10 @@ TEST_P(ScreenLayoutOnScreen, HoldsForEveryFrameAndSize) {
                     of.w + b.top + mf.w <= area.w && std::max(of.h, mf.h) <= area.h;
                 const long long whole = 1LL * size.x * size.y;
                 SDL_Rect spare;
-                const SDL_Rect specMode = frameOf({start.x, overviewFrame.y + overviewFrame.h +
+                const SDL_Rect firstLayoutMode = frameOf({start.x, overviewFrame.y + overviewFrame.h +
                                                                b.top},
                                                   size, b);
-                const bool specFits = contains(area, overviewFrame) && contains(area, specMode);
+                const bool firstLayoutFits = contains(area, overviewFrame) && contains(area, firstLayoutMode);
                 const bool overviewFits = of.w <= area.w && of.h <= area.h;
                 const char* wrong = nullptr;
                 if (SDL_IntersectRect(&of, &mf, &spare)) wrong = "the frames overlap";
@@ -146,10 +146,10 @@ TEST_P(ScreenLayoutOnScreen, HoldsForEveryFrameAndSize) {
                 else if (got.modeVisible <= 0 &&
                          (area.h - of.h > b.top || area.w - of.w > b.left))
                     wrong = "none of the Mode viewer shows";
-                else if (specFits && (got.rule != LayoutRule::Kept || got.overview.x != start.x ||
+                else if (firstLayoutFits && (got.rule != LayoutRule::Kept || got.overview.x != start.x ||
                                       got.overview.y != start.y || got.mode.x != start.x ||
-                                      got.mode.y != specMode.y + b.top))
-                    wrong = "the spec's place fits but was not kept";
+                                      got.mode.y != firstLayoutMode.y + b.top))
+                    wrong = "the first layout's place fits but was not kept";
                 if (wrong && ++failures <= 3) {
                     ADD_FAILURE() << screen.name << ", " << frames.name << ", Mode viewer "
                                   << size.x << "x" << size.y << ": " << wrong << " (overview at "
@@ -186,9 +186,9 @@ TEST(ScreenLayout, PlacesOfEachRule) {
         long long visible;
     };
     const Case cases[] = {
-        {"1920x1080, no manager: the spec's place", {0, 0, 1920, 1080}, none, {448, 32},
+        {"1920x1080, no manager: the first layout's place", {0, 0, 1920, 1080}, none, {448, 32},
          {1024, 512}, LayoutRule::Kept, {448, 32}, {448, 544}, 524288},
-        {"2560x1440 under openbox: the spec's place", {0, 0, 2560, 1440}, openbox, {769, 52},
+        {"2560x1440 under openbox: the first layout's place", {0, 0, 2560, 1440}, openbox, {769, 52},
          {1024, 512}, LayoutRule::Kept, {769, 52}, {769, 585}, 524288},
         {"1920x1080 under openbox: the stack moves up to the top", {0, 0, 1920, 1080}, openbox,
          {449, 52}, {1024, 512}, LayoutRule::StackAtTop, {449, 20}, {449, 553}, 524288},
