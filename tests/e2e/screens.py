@@ -41,11 +41,12 @@ from xdriver import Failure, Server, Viewer, wait_until  # noqa: E402
 SCREENS = ((1920, 1080), (1366, 768), (1280, 800), (1536, 864), (2560, 1440))
 PANELS = {"no panel": None, "top 32": ("top", 32), "bottom 48": ("bottom", 48)}
 
-# Each screen, panel and manager at least once; --full runs the whole product. Under mutter on
-# Xvfb's software renderer the screen sometimes goes on showing what it showed before a window
-# was resized or moved (the window's own pixels are right, and its next present puts them on the
-# screen). It happens now and then wherever mutter has to keep the Mode viewer on the screen, so
-# here mutter runs where the screen holds both windows; the full table has the rest.
+# Each screen and panel, and every manager but mutter, at least once; --full runs the whole
+# product. Under mutter on Xvfb's software renderer the screen sometimes goes on showing what it
+# showed before a window was drawn, resized or moved (the window's own pixels are right, and its
+# next present puts them on the screen). On two loaded cores it happens even where nothing is
+# constrained, so mutter's cases run only in the full table; the end-to-end suite still checks
+# the placement under mutter.
 SUBSET = (
     ((1920, 1080), "no panel", "none"),
     ((1920, 1080), "bottom 48", "openbox"),
@@ -58,14 +59,14 @@ SUBSET = (
     ((1536, 864), "no panel", "openbox"),
     ((1536, 864), "top 32", "i3"),
     ((2560, 1440), "bottom 48", "none"),
-    ((2560, 1440), "top 32", "mutter"),
 )
-# Two monitors side by side (Xinerama): both windows stay on the first, the overview's. Always run.
+# Two monitors side by side (Xinerama): both windows stay on the first, the overview's. The
+# mutter case only in the full table, as above.
 TWO_MONITORS = (
     ((1920, 1080), "bottom 48", "openbox"),
     ((1366, 768), "no panel", "i3"),
-    ((2560, 1440), "bottom 48", "mutter"),
 )
+TWO_MONITORS_FULL = TWO_MONITORS + (((2560, 1440), "bottom 48", "mutter"),)
 
 INITIAL = State()
 SMALL = (384, 192, 64, 64)    # 8 BPP: 128 x 64
@@ -374,7 +375,8 @@ def measure_step(server, viewer, vram, state, label, area, check, probe, keys=""
 def combinations(full):
     """(screen, panel, manager, monitors) to run."""
     single = SUBSET if not full else [(s, p, m) for s in SCREENS for p in PANELS for m in MANAGERS]
-    return [c + (1,) for c in single] + [c + (2,) for c in TWO_MONITORS]
+    two = TWO_MONITORS_FULL if full else TWO_MONITORS
+    return [c + (1,) for c in single] + [c + (2,) for c in two]
 
 
 def cell(row):
