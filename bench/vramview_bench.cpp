@@ -117,31 +117,32 @@ static void addOverviewFill(Traffic& traffic, int x, int y, int rows, int pixels
 
 // The rectangle around the selection that a press repaints from the VRAM image.
 static SDL_Rect selectionMargin(const ViewerState& v) {
-    const SDL_Rect& sel = v.selection;
-    const int step = v.moveStep;
+    const SDL_Rect& sel = v.view.selection;
+    const int step = v.view.moveStep;
     return {sel.x - step, sel.y - step, sel.w + 2 * step, sel.h + 2 * step};
 }
 
 // drawOverview: the two margin repaints, the outline and, with a CLUT in use, its line.
 static void addOverlay(Traffic& traffic, const ViewerState& v) {
-    const SDL_Rect& sel = v.selection;
-    const int step = v.moveStep;
-    const int clutStep = clutWidthFor(v.viewMode);
-    const ClutMarker& m = v.clutMarker;
+    const SDL_Rect& sel = v.view.selection;
+    const int step = v.view.moveStep;
+    const int clutStep = clutWidthFor(v.view.viewMode);
+    const ClutMarker& m = v.view.clutMarker;
     addRepaint(traffic, selectionMargin(v));
     addRepaint(traffic, {m.x - clutStep, m.y - step, 2 * clutStep + 257, 2 * step + 1});
     addOverviewFill(traffic, sel.x, sel.y, 1, sel.w - 1);
     addOverviewFill(traffic, sel.x, sel.y + sel.h - 1, 1, sel.w - 1);
     addOverviewFill(traffic, sel.x, sel.y, sel.h, 1);
     addOverviewFill(traffic, sel.x + sel.w - 1, sel.y, sel.h, 1);
-    if (v.useClut) addOverviewFill(traffic, m.x, m.y, 1, m.count);
+    if (v.view.useClut) addOverviewFill(traffic, m.x, m.y, 1, m.count);
 }
 
 // buildPalette and the blit's index-to-pixel table: the CLUT words (or nothing) into colours,
 // the colours into SDL's palette, the 256-entry table built from it.
 static void addPalette(Traffic& traffic, const ViewerState& v) {
-    const int entries = v.viewMode == ViewMode::Bpp8 ? 256 : 16;
-    traffic.push_back({Vram, 0, 0, Palette, 0, 0, 1, v.useClut ? 2 * entries : 0, 4 * entries});
+    const int entries = v.view.viewMode == ViewMode::Bpp8 ? 256 : 16;
+    traffic.push_back(
+        {Vram, 0, 0, Palette, 0, 0, 1, v.view.useClut ? 2 * entries : 0, 4 * entries});
     traffic.push_back({Palette, 0, 0, Palette, 1024, 0, 1, 4 * entries, 4 * entries});
     traffic.push_back({Palette, 1024, 0, Palette, 2048, 0, 1, 1024, 1024});
 }
@@ -150,8 +151,8 @@ static void addPalette(Traffic& traffic, const ViewerState& v) {
 // Mode viewer's window surface at 4 bytes a pixel. Reading the indexed surface back is not
 // counted: the view need not do it.
 static void addIndexedView(Traffic& traffic, const ViewerState& v, int windowPitch) {
-    const SDL_Rect& sel = v.selection;
-    const int width = (v.viewMode == ViewMode::Bpp4 ? 4 : 2) * sel.w;
+    const SDL_Rect& sel = v.view.selection;
+    const int width = (v.view.viewMode == ViewMode::Bpp4 ? 4 : 2) * sel.w;
     traffic.push_back({Vram, sel.y * kVramRowBytes + sel.x * 2, kVramRowBytes, Index, 0, width,
                        sel.h, 2 * sel.w, width});
     traffic.push_back({Mode, 0, 0, Mode, 0, windowPitch, sel.h, 0, 4 * width});
@@ -181,8 +182,9 @@ static void addWholeImage(Traffic& traffic, ViewMode mode, int windowPitch) {
 // updateTitles: two zeroed title buffers and the CLUT text, and SDL's copy of each title.
 static void addTitles(Traffic& traffic, const ViewerState& v) {
     traffic.push_back({Titles, 0, 0, Titles, 0, 0, 1, 0, 2 * 256 + 128});
-    const int overviewLength = static_cast<int>(std::strlen(SDL_GetWindowTitle(v.overviewWindow)));
-    const int modeLength = static_cast<int>(std::strlen(SDL_GetWindowTitle(v.modeWindow)));
+    const int overviewLength =
+        static_cast<int>(std::strlen(SDL_GetWindowTitle(v.screens.overviewWindow)));
+    const int modeLength = static_cast<int>(std::strlen(SDL_GetWindowTitle(v.screens.modeWindow)));
     traffic.push_back({Titles, 0, 0, Titles, 640, 0, 1, overviewLength + 1, overviewLength + 1});
     traffic.push_back({Titles, 0, 0, Titles, 832, 0, 1, modeLength + 1, modeLength + 1});
 }
@@ -236,7 +238,7 @@ static void enterView(ViewerState& v, ViewMode mode, bool clut) {
 }
 
 static int modeWindowPitch(ViewerState& v) {
-    SDL_Surface* surface = SDL_GetWindowSurface(v.modeWindow);
+    SDL_Surface* surface = SDL_GetWindowSurface(v.screens.modeWindow);
     return surface ? surface->pitch : 0;
 }
 
@@ -260,11 +262,11 @@ static Traffic loadTraffic(Bench& b) {
                  4 * kVramWidth});
     addOverlay(t, v);
     addRgb24(t);
-    if (isIndexedView(v.viewMode)) {
+    if (isIndexedView(v.view.viewMode)) {
         addPalette(t, v);
         addIndexedView(t, v, modeWindowPitch(v));
     } else {
-        addWholeImage(t, v.viewMode, modeWindowPitch(v));
+        addWholeImage(t, v.view.viewMode, modeWindowPitch(v));
     }
     return t;
 }
@@ -279,7 +281,7 @@ static Traffic pressTraffic(Bench& b) {
 
 static Traffic shiftPressTraffic(Bench& b) {
     Traffic t = pressTraffic(b);
-    const SDL_Point size = modeViewSize(b.viewer.viewMode, b.viewer.selection);
+    const SDL_Point size = modeViewSize(b.viewer.view.viewMode, b.viewer.view.selection);
     addZeroFill(t, Index, size.y, size.x);
     return t;
 }
@@ -287,17 +289,18 @@ static Traffic shiftPressTraffic(Bench& b) {
 static Traffic switchTraffic(Bench& b) {
     ViewerState& v = b.viewer;
     Traffic t;
-    const SDL_Point size = modeViewSize(v.viewMode, v.selection);
+    const SDL_Point size = modeViewSize(v.view.viewMode, v.view.selection);
     const int pitch = modeWindowPitch(v);
     addZeroFill(t, Mode, size.y, pitch);  // the resized window's new surface
-    if (isIndexedView(v.viewMode)) {
+    if (isIndexedView(v.view.viewMode)) {
         addZeroFill(t, Index, size.y, size.x);
         addPalette(t, v);
         addOverlay(t, v);
         addIndexedView(t, v, pitch);
     } else {
-        addWholeImage(t, v.viewMode, pitch);
-        if (v.viewMode == ViewMode::Bpp15) addOverlay(t, v);  // left an indexed view: CLUT erased
+        addWholeImage(t, v.view.viewMode, pitch);
+        // Left an indexed view: its CLUT line is erased.
+        if (v.view.viewMode == ViewMode::Bpp15) addOverlay(t, v);
     }
     addTitles(t, v);
     return t;
@@ -325,13 +328,13 @@ static const char* levelName(KernelLevel level) {
 
 // The shown indexed view's unpack and copy alone, as renderModeView runs it.
 static bool unpackSelection(ViewerState& v, const PixelLoops& loops) {
-    const SDL_Rect& sel = v.selection;
+    const SDL_Rect& sel = v.view.selection;
     const IndexPacking packing =
-        v.viewMode == ViewMode::Bpp8 ? IndexPacking::Bytes : IndexPacking::Nibbles;
-    return unpackIndexedAndCopy(loops, packing,
-                                v.vramBuffer + sel.y * kVramRowBytes + sel.x * 2, kVramRowBytes,
-                                2 * sel.w, sel.h, indexSurfaceFor(v, v.viewMode),
-                                SDL_GetWindowSurface(v.modeWindow));
+        v.view.viewMode == ViewMode::Bpp8 ? IndexPacking::Bytes : IndexPacking::Nibbles;
+    return unpackIndexedAndCopy(
+        loops, packing, v.screens.vramBuffer + sel.y * kVramRowBytes + sel.x * 2, kVramRowBytes,
+        2 * sel.w, sel.h, indexSurfaceFor(v.screens, v.view.viewMode),
+        SDL_GetWindowSurface(v.screens.modeWindow));
 }
 
 static std::vector<Case> makeCases() {
@@ -351,15 +354,16 @@ static std::vector<Case> makeCases() {
     };
     cases.push_back({"convertRgb24", 1.5, false, nullptr, nullptr,
                      [](Bench& b) {
-                         SDL_FreeSurface(b.viewer.rgb24Surface);
-                         b.viewer.rgb24Surface = nullptr;
+                         SDL_FreeSurface(b.viewer.screens.rgb24Surface);
+                         b.viewer.screens.rgb24Surface = nullptr;
                          return convertRgb24(b.viewer);
                      },
                      rgb24Traffic});
     cases.push_back({"convertRgb24Pixels", 1.5, true, nullptr, nullptr,
                      [](Bench& b) {
-                         b.viewer.pixelLoops.convertRgb24Pixels(b.viewer.vramBuffer, b.viewer.rgb24Buffer);
-                         benchmark::DoNotOptimize(b.viewer.rgb24Buffer);
+                         b.viewer.screens.pixelLoops.convertRgb24Pixels(
+                             b.viewer.screens.vramBuffer, b.viewer.screens.rgb24Buffer);
+                         benchmark::DoNotOptimize(b.viewer.screens.rgb24Buffer);
                          benchmark::ClobberMemory();
                          return true;
                      },
@@ -413,8 +417,8 @@ static std::vector<Case> makeCases() {
                          [](Bench& b) { enterView(b.viewer, ViewMode::Bpp8, false); }, nullptr,
                          [loops](Bench& b) {
                              SDL_Rect area = selectionMargin(b.viewer), target = area;
-                             return copySurface(loops, b.viewer.vramSurface, &area,
-                                                b.viewer.overviewSurface, &target) == 0;
+                             return copySurface(loops, b.viewer.screens.vramSurface, &area,
+                                                b.viewer.screens.overviewSurface, &target) == 0;
                          },
                          [](Bench& b) {
                              Traffic t;
@@ -433,8 +437,9 @@ static std::vector<Case> makeCases() {
         }
         cases.push_back({"convertRgb24Pixels" + suffix, 0.0, true, nullptr, nullptr,
                          [loops](Bench& b) {
-                             loops.convertRgb24Pixels(b.viewer.vramBuffer, b.viewer.rgb24Buffer);
-                             benchmark::DoNotOptimize(b.viewer.rgb24Buffer);
+                             loops.convertRgb24Pixels(b.viewer.screens.vramBuffer,
+                                                      b.viewer.screens.rgb24Buffer);
+                             benchmark::DoNotOptimize(b.viewer.screens.rgb24Buffer);
                              benchmark::ClobberMemory();
                              return true;
                          },
@@ -444,7 +449,8 @@ static std::vector<Case> makeCases() {
     cases.push_back({"updateTitles", 0.0, false,
                      [](Bench& b) { enterView(b.viewer, ViewMode::Bpp8, true); }, nullptr,
                      [](Bench& b) {
-                         updateTitles(b.viewer.overviewWindow, b.viewer.modeWindow, b.viewer);
+                         updateTitles(b.viewer.screens.overviewWindow, b.viewer.screens.modeWindow,
+                                      b.viewer.view);
                          return true;
                      },
                      [](Bench& b) {
@@ -525,16 +531,16 @@ static LoadBreakdown measureLoadParts(Bench& b) {
     LoadBreakdown parts = {0, 0, 0};
     enterView(v, ViewMode::Bpp15, false);
     for (int i = 0; i < kCountedOperations; ++i) {
-        SDL_FreeSurface(v.vramSurface);
-        SDL_FreeSurface(v.rgb24Surface);
-        v.vramSurface = v.rgb24Surface = nullptr;
+        SDL_FreeSurface(v.screens.vramSurface);
+        SDL_FreeSurface(v.screens.rgb24Surface);
+        v.screens.vramSurface = v.screens.rgb24Surface = nullptr;
 
         AllocationCounts before = allocationCounts();
-        SDL_Surface* vram = SDL_CreateRGBSurfaceFrom(v.vramBuffer, kVramWidth, kVramHeight, 16,
-                                                     kVramRowBytes, 0x001F, 0x03E0, 0x7C00, 0);
-        SDL_Surface* rgb24 = SDL_CreateRGBSurfaceFrom(v.rgb24Buffer, kRgb24Width, kVramHeight, 32,
-                                                      kRgb24Pitch, 0x000000FF, 0x0000FF00,
-                                                      0x00FF0000, 0);
+        SDL_Surface* vram = SDL_CreateRGBSurfaceFrom(v.screens.vramBuffer, kVramWidth, kVramHeight,
+                                                     16, kVramRowBytes, 0x001F, 0x03E0, 0x7C00, 0);
+        SDL_Surface* rgb24 =
+            SDL_CreateRGBSurfaceFrom(v.screens.rgb24Buffer, kRgb24Width, kVramHeight, 32,
+                                     kRgb24Pitch, 0x000000FF, 0x0000FF00, 0x00FF0000, 0);
         parts.surfaceRecords += allocationCounts().total - before.total;
         SDL_FreeSurface(vram);
         SDL_FreeSurface(rgb24);
@@ -770,9 +776,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kLargestW / 8; ++i) press(b.viewer, SDLK_d, KMOD_LSHIFT);
     for (int i = 0; i < kLargestH / 8; ++i) press(b.viewer, SDLK_s, KMOD_LSHIFT);
     press(b.viewer, SDLK_a);
-    if (b.viewer.selection.w != kLargestW || b.viewer.selection.h != kLargestH) {
+    if (b.viewer.view.selection.w != kLargestW || b.viewer.view.selection.h != kLargestH) {
         std::fprintf(stderr, "vramview_bench: selection is %dx%d, not %dx%d\n",
-                     b.viewer.selection.w, b.viewer.selection.h, kLargestW, kLargestH);
+                     b.viewer.view.selection.w, b.viewer.view.selection.h, kLargestW, kLargestH);
         teardownViewer(b.viewer);
         return 1;
     }

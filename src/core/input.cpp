@@ -34,9 +34,10 @@ SDL_Point pointerToVram(ViewMode mode, const SDL_Rect& selection, Uint32 px, Uin
 static const char kNoIndexSurface[] = "cannot create the indexed surface";
 
 void redrawAfterChange(ViewerState& state, bool resized) {
-    drawOverview(state, state);
-    if (!isIndexedView(state.viewMode)) return;
-    if (resized && !recreateIndexSurface(state, state.viewMode, state.selection)) {
+    drawOverview(state.screens, state.view);
+    if (!isIndexedView(state.view.viewMode)) return;
+    if (resized &&
+        !recreateIndexSurface(state.screens, state.view.viewMode, state.view.selection)) {
         failRun(state, sdlReason(kNoIndexSurface));
         return;
     }
@@ -47,9 +48,9 @@ void handleKeyDown(ViewerState& state, const SDL_KeyboardEvent& key) {
     const Uint16 modifiers = key.keysym.mod;
     const bool shift = shiftHeld(modifiers);
     const int step = moveStepFor(modifiers);
-    state.moveStep = step;
-    SDL_Rect& sel = state.selection;
-    ClutMarker& marker = state.clutMarker;
+    state.view.moveStep = step;
+    SDL_Rect& sel = state.view.selection;
+    ClutMarker& marker = state.view.clutMarker;
 
     // Unbounded here: drawOverview below clamps every change in this same event.
     switch (keyBindingFor(key.keysym.sym, key.keysym.scancode, state.layoutCharacters)) {
@@ -62,11 +63,13 @@ void handleKeyDown(ViewerState& state, const SDL_KeyboardEvent& key) {
         case KeyBinding::Up: marker.y -= step; break;
         case KeyBinding::Down: marker.y += step; break;
         // clutStep is the one the last drawOverview left, so it belongs to the view shown then.
-        case KeyBinding::Left: marker.x -= state.clutStep; break;
-        case KeyBinding::Right: marker.x += state.clutStep; break;
+        case KeyBinding::Left: marker.x -= state.view.clutStep; break;
+        case KeyBinding::Right: marker.x += state.view.clutStep; break;
         case KeyBinding::Backquote:
-            if (isIndexedView(state.viewMode)) state.grayReversed = !state.grayReversed;
-            updateTitles(state.overviewWindow, state.modeWindow, state);
+            if (isIndexedView(state.view.viewMode)) {
+                state.view.grayReversed = !state.view.grayReversed;
+            }
+            updateTitles(state.screens.overviewWindow, state.screens.modeWindow, state.view);
             break;
         default: break;
     }
@@ -76,19 +79,19 @@ void handleKeyDown(ViewerState& state, const SDL_KeyboardEvent& key) {
 }
 
 static void switchToWholeImageView(ViewerState& state, ViewMode target) {
-    state.useClut = false;
-    if (state.viewMode == target) return;
-    const bool leavingIndexedView = isIndexedView(state.viewMode);
-    state.viewMode = target;
+    state.view.useClut = false;
+    if (state.view.viewMode == target) return;
+    const bool leavingIndexedView = isIndexedView(state.view.viewMode);
+    state.view.viewMode = target;
     if (!showCurrentView(state)) return;
     // No CLUT is in use any more: erase its line and let clutStep follow the new view.
-    if (leavingIndexedView) drawOverview(state, state);
+    if (leavingIndexedView) drawOverview(state.screens, state.view);
 }
 
 static void switchToIndexedView(ViewerState& state, ViewMode target, bool clutPalette) {
-    state.viewMode = target;
-    state.useClut = clutPalette;
-    if (!recreateIndexSurface(state, target, state.selection)) {
+    state.view.viewMode = target;
+    state.view.useClut = clutPalette;
+    if (!recreateIndexSurface(state.screens, target, state.view.selection)) {
         failRun(state, sdlReason(kNoIndexSurface));
         return;
     }
@@ -96,9 +99,9 @@ static void switchToIndexedView(ViewerState& state, ViewMode target, bool clutPa
     // selection is already clamped (every change that moves it draws the overview), so the
     // Mode viewer comes first: its palette sets the marker's count, the length of the line.
     const int clutWidth = clutWidthFor(target);
-    alignClutMarker(state.clutMarker, clutWidth, clutWidth);
+    alignClutMarker(state.view.clutMarker, clutWidth, clutWidth);
     if (!showCurrentView(state)) return;
-    drawOverview(state, state);
+    drawOverview(state.screens, state.view);
 }
 
 bool handleKeyUp(ViewerState& state, const SDL_KeyboardEvent& key) {
@@ -111,19 +114,19 @@ bool handleKeyUp(ViewerState& state, const SDL_KeyboardEvent& key) {
         case KeyBinding::Digit2: switchToIndexedView(state, ViewMode::Bpp8, shift); break;
         default: break;
     }
-    updateTitles(state.overviewWindow, state.modeWindow, state);
+    updateTitles(state.screens.overviewWindow, state.screens.modeWindow, state.view);
     return false;
 }
 
 void handleMouseMotion(ViewerState& state, const SDL_MouseMotionEvent& motion) {
-    if (motion.windowID != SDL_GetWindowID(state.modeWindow)) return;
+    if (motion.windowID != SDL_GetWindowID(state.screens.modeWindow)) return;
     if (!ctrlHeld(static_cast<Uint16>(SDL_GetModState()))) return;
     // SDL goes on reporting motion outside the window while a button is held; such a
     // position has no VRAM word under it.
     int width = 0, height = 0;
-    SDL_GetWindowSize(state.modeWindow, &width, &height);
+    SDL_GetWindowSize(state.screens.modeWindow, &width, &height);
     if (motion.x < 0 || motion.y < 0 || motion.x >= width || motion.y >= height) return;
-    SDL_Point vram = pointerToVram(state.viewMode, state.selection, static_cast<Uint32>(motion.x),
-                                   static_cast<Uint32>(motion.y));
-    showPointerPosition(state.modeWindow, vram.x, vram.y);
+    SDL_Point vram = pointerToVram(state.view.viewMode, state.view.selection,
+                                   static_cast<Uint32>(motion.x), static_cast<Uint32>(motion.y));
+    showPointerPosition(state.screens.modeWindow, vram.x, vram.y);
 }

@@ -35,13 +35,13 @@ static bool sameSelection(const SDL_Rect& a, const SDL_Rect& b) {
 // overlay, and in the indexed views the palette and the Mode viewer, whose surface is remade
 // only when the size changed. Nothing is drawn when the clamps leave everything where it was.
 static void dragTo(ViewerState& state, SDL_Point word) {
-    SDL_Rect selection = state.selection;
-    ClutMarker marker = state.clutMarker;
+    SDL_Rect selection = state.view.selection;
+    ClutMarker marker = state.view.clutMarker;
     switch (state.pointerDrag) {
         case PointerDrag::Selection:
             selection.x = word.x;
             selection.y = word.y;
-            clampSelection(selection, state.moveStep);
+            clampSelection(selection, state.view.moveStep);
             break;
         case PointerDrag::SelectionCorner:
             selection = selectionWithCornerAt(state.dragAnchor, word);
@@ -49,31 +49,32 @@ static void dragTo(ViewerState& state, SDL_Point word) {
         case PointerDrag::ClutMarker:
             marker.x = word.x;
             marker.y = word.y;
-            alignClutMarker(marker, clutWidthFor(state.viewMode), marker.count);
+            alignClutMarker(marker, clutWidthFor(state.view.viewMode), marker.count);
             break;
         case PointerDrag::None: return;
     }
-    if (sameSelection(selection, state.selection) && marker.x == state.clutMarker.x &&
-        marker.y == state.clutMarker.y) {
+    if (sameSelection(selection, state.view.selection) && marker.x == state.view.clutMarker.x &&
+        marker.y == state.view.clutMarker.y) {
         return;
     }
-    const bool resized = selection.w != state.selection.w || selection.h != state.selection.h;
+    const bool resized =
+        selection.w != state.view.selection.w || selection.h != state.view.selection.h;
     // The marks may jump any distance, past the margins drawOverview repaints.
-    eraseOverlayMarks(state, state);
-    state.selection = selection;
-    state.clutMarker = marker;
+    eraseOverlayMarks(state.screens, state.view);
+    state.view.selection = selection;
+    state.view.clutMarker = marker;
     redrawAfterChange(state, resized);
 }
 
 static void endDrag(ViewerState& state) {
     state.pointerDrag = PointerDrag::None;
     state.dragButton = 0;
-    updateTitles(state.overviewWindow, state.modeWindow, state);
+    updateTitles(state.screens.overviewWindow, state.screens.modeWindow, state.view);
 }
 
 void handleMouseButtonDown(ViewerState& state, const SDL_MouseButtonEvent& button) {
     if (state.pointerDrag != PointerDrag::None) return;
-    if (button.windowID != SDL_GetWindowID(state.overviewWindow)) return;
+    if (button.windowID != SDL_GetWindowID(state.screens.overviewWindow)) return;
     PointerDrag drag = PointerDrag::None;
     if (button.button == SDL_BUTTON_LEFT) {
         // Button events carry no modifiers; SDL's keyboard state holds them.
@@ -86,7 +87,7 @@ void handleMouseButtonDown(ViewerState& state, const SDL_MouseButtonEvent& butto
     }
     state.pointerDrag = drag;
     state.dragButton = button.button;
-    state.dragAnchor = {state.selection.x, state.selection.y};
+    state.dragAnchor = {state.view.selection.x, state.view.selection.y};
     dragTo(state, overviewWordAt(button.x, button.y));
 }
 
@@ -100,14 +101,14 @@ void handleMouseButtonUp(ViewerState& state, const SDL_MouseButtonEvent& button)
 // overview while the Mode viewer had the focus is reported in the Mode viewer's pixels.
 static bool pointerOverOverview(const ViewerState& state, Uint32 windowID, int x, int y,
                                 SDL_Point& place) {
-    if (windowID == SDL_GetWindowID(state.overviewWindow)) {
+    if (windowID == SDL_GetWindowID(state.screens.overviewWindow)) {
         place = {x, y};
         return true;
     }
-    if (windowID != SDL_GetWindowID(state.modeWindow)) return false;
+    if (windowID != SDL_GetWindowID(state.screens.modeWindow)) return false;
     int overviewX = 0, overviewY = 0, modeX = 0, modeY = 0;
-    SDL_GetWindowPosition(state.overviewWindow, &overviewX, &overviewY);
-    SDL_GetWindowPosition(state.modeWindow, &modeX, &modeY);
+    SDL_GetWindowPosition(state.screens.overviewWindow, &overviewX, &overviewY);
+    SDL_GetWindowPosition(state.screens.modeWindow, &modeX, &modeY);
     place = {x + modeX - overviewX, y + modeY - overviewY};
     return true;
 }

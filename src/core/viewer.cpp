@@ -24,26 +24,27 @@ static const char kNoDisplay[] =
 // viewer's back) is fetched again and the hint drawn into it once more; false (state.failure
 // set) when the window has no surface any more.
 static bool presentDropHint(ViewerState& state) {
-    if (SDL_UpdateWindowSurface(state.overviewWindow) == 0) return true;
-    state.overviewSurface = SDL_GetWindowSurface(state.overviewWindow);
-    state.overviewCopies = planSurfaceCopies(state.pixelLoops, state.overviewSurface);
-    if (!state.overviewSurface) {
+    if (SDL_UpdateWindowSurface(state.screens.overviewWindow) == 0) return true;
+    state.screens.overviewSurface = SDL_GetWindowSurface(state.screens.overviewWindow);
+    state.screens.overviewCopies =
+        planSurfaceCopies(state.screens.pixelLoops, state.screens.overviewSurface);
+    if (!state.screens.overviewSurface) {
         return failRun(state, sdlReason("cannot get the overview's surface"));
     }
-    drawDropHint(state.overviewSurface);
-    SDL_UpdateWindowSurface(state.overviewWindow);
+    drawDropHint(state.screens.overviewSurface);
+    SDL_UpdateWindowSurface(state.screens.overviewWindow);
     return true;
 }
 
 // The overview alone waits for a file to be dropped on it, showing what it waits for; the load
 // after the drop paints the whole image over the hint.
 static bool waitForDroppedFile(ViewerState& state) {
-    SDL_SetWindowTitle(state.overviewWindow, kDropWaitTitle);
-    drawDropHint(state.overviewSurface);
+    SDL_SetWindowTitle(state.screens.overviewWindow, kDropWaitTitle);
+    drawDropHint(state.screens.overviewSurface);
     if (!presentDropHint(state)) return false;
     for (;;) {
         SDL_Event event;
-        if (!waitForEvent(state.overviewWindow, event)) {
+        if (!waitForEvent(state.screens.overviewWindow, event)) {
             failRun(state, sdlReason("waiting for a dropped file failed"));
             return false;
         }
@@ -51,7 +52,7 @@ static bool waitForDroppedFile(ViewerState& state) {
             case SDL_DROPFILE:
                 state.inputPath = event.drop.file ? event.drop.file : "";
                 SDL_free(event.drop.file);
-                SDL_SetWindowTitle(state.overviewWindow, state.inputPath.c_str());
+                SDL_SetWindowTitle(state.screens.overviewWindow, state.inputPath.c_str());
                 return true;
             case SDL_DROPTEXT: SDL_free(event.drop.file); break;
             case SDL_WINDOWEVENT:
@@ -94,11 +95,14 @@ static bool openAndLoad(ViewerState& state) {
 
 // Creates the windows, buffers and indexed surfaces that live for the whole run.
 static bool createWindowsAndBuffers(ViewerState& state) {
-    state.modeWindow = createModeViewer(state);
-    if (!state.modeWindow) return failRun(state, sdlReason("cannot create the Mode viewer"));
-    state.modeSurface = SDL_GetWindowSurface(state.modeWindow);
-    state.modeCopies = planSurfaceCopies(state.pixelLoops, state.modeSurface);
-    if (!state.modeSurface) {
+    state.screens.modeWindow = createModeViewer(state);
+    if (!state.screens.modeWindow) {
+        return failRun(state, sdlReason("cannot create the Mode viewer"));
+    }
+    state.screens.modeSurface = SDL_GetWindowSurface(state.screens.modeWindow);
+    state.screens.modeCopies =
+        planSurfaceCopies(state.screens.pixelLoops, state.screens.modeSurface);
+    if (!state.screens.modeSurface) {
         return failRun(state, sdlReason("cannot get the Mode viewer's surface"));
     }
     // SDL starts text input on desktop drivers, which adds an SDL_TEXTINPUT event, one more
@@ -106,18 +110,18 @@ static bool createWindowsAndBuffers(ViewerState& state) {
     SDL_StopTextInput();
 
     // Zeroed, so a short first dump never shows what the allocation happened to hold.
-    state.vramBuffer = static_cast<Uint8*>(std::calloc(kVramBytes, 1));
-    state.rgb24Buffer = static_cast<Uint8*>(std::calloc(kRgb24Bytes, 1));
-    if (!state.vramBuffer || !state.rgb24Buffer) {
+    state.screens.vramBuffer = static_cast<Uint8*>(std::calloc(kVramBytes, 1));
+    state.screens.rgb24Buffer = static_cast<Uint8*>(std::calloc(kRgb24Bytes, 1));
+    if (!state.screens.vramBuffer || !state.screens.rgb24Buffer) {
         return failRun(state, "cannot allocate the VRAM buffers: out of memory");
     }
 
     // The first sizes are those of the initial selection, as every later one is.
-    const SDL_Point size8 = modeViewSize(ViewMode::Bpp8, state.selection);
-    const SDL_Point size4 = modeViewSize(ViewMode::Bpp4, state.selection);
-    state.index8Surface = SDL_CreateRGBSurface(0, size8.x, size8.y, 8, 0, 0, 0, 0);
-    state.index4Surface = SDL_CreateRGBSurface(0, size4.x, size4.y, 8, 0, 0, 0, 0);
-    if (!state.index8Surface || !state.index4Surface) {
+    const SDL_Point size8 = modeViewSize(ViewMode::Bpp8, state.view.selection);
+    const SDL_Point size4 = modeViewSize(ViewMode::Bpp4, state.view.selection);
+    state.screens.index8Surface = SDL_CreateRGBSurface(0, size8.x, size8.y, 8, 0, 0, 0, 0);
+    state.screens.index4Surface = SDL_CreateRGBSurface(0, size4.x, size4.y, 8, 0, 0, 0, 0);
+    if (!state.screens.index8Surface || !state.screens.index4Surface) {
         return failRun(state, sdlReason("cannot create the indexed surfaces"));
     }
     return true;
@@ -148,15 +152,16 @@ bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
     }
     if (fellBackToNoDisplay()) return failRun(state, kNoDisplay);
 
-    state.overviewWindow = SDL_CreateWindow("VRAM overview", SDL_WINDOWPOS_UNDEFINED, 32,
-                                            kVramWidth, kVramHeight, SDL_WINDOW_SHOWN);
-    if (!state.overviewWindow) {
+    state.screens.overviewWindow = SDL_CreateWindow("VRAM overview", SDL_WINDOWPOS_UNDEFINED, 32,
+                                                    kVramWidth, kVramHeight, SDL_WINDOW_SHOWN);
+    if (!state.screens.overviewWindow) {
         failRun(state, sdlReason("cannot create the overview window"));
         return false;
     }
-    state.overviewSurface = SDL_GetWindowSurface(state.overviewWindow);
-    state.overviewCopies = planSurfaceCopies(state.pixelLoops, state.overviewSurface);
-    if (!state.overviewSurface) {
+    state.screens.overviewSurface = SDL_GetWindowSurface(state.screens.overviewWindow);
+    state.screens.overviewCopies =
+        planSurfaceCopies(state.screens.pixelLoops, state.screens.overviewSurface);
+    if (!state.screens.overviewSurface) {
         failRun(state, sdlReason("cannot get the overview's surface"));
         return false;
     }
@@ -184,7 +189,7 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
             // The Mode viewer's first exposure: it is framed by then, and SDL has heard of
             // everything before it (SHOWN is queued at creation, before any of that).
             if (!state.modeViewerPlaced && event.window.event == SDL_WINDOWEVENT_EXPOSED &&
-                event.window.windowID == SDL_GetWindowID(state.modeWindow)) {
+                event.window.windowID == SDL_GetWindowID(state.screens.modeWindow)) {
                 state.modeViewerPlaced = true;
                 placeWindows(state);
             }
@@ -229,7 +234,7 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
 
 // The whole overview again, into a freshly fetched surface.
 static bool redrawOverview(ViewerState& state) {
-    if (redrawWholeOverview(state, state)) return true;
+    if (redrawWholeOverview(state.screens, state.view)) return true;
     return failRun(state, sdlReason("cannot get the overview's surface"));
 }
 
@@ -243,11 +248,11 @@ static void presentWindow(ViewerState& state, SDL_Window* window, bool (*redraw)
 
 PassResult runEventPass(ViewerState& state) {
     if (!state.running) return PassResult::Stop;
-    presentWindow(state, state.overviewWindow, redrawOverview);
-    presentWindow(state, state.modeWindow, showCurrentView);
+    presentWindow(state, state.screens.overviewWindow, redrawOverview);
+    presentWindow(state, state.screens.modeWindow, showCurrentView);
     if (!state.running) return PassResult::Stop;
     SDL_Event event;
-    if (!waitForEvent(state.overviewWindow, event)) {
+    if (!waitForEvent(state.screens.overviewWindow, event)) {
         failRun(state, sdlReason("waiting for an event failed"));
         return PassResult::Stop;
     }
@@ -262,10 +267,10 @@ PassResult runEventLoop(ViewerState& state) {
 }
 
 bool reloadDump(ViewerState& state) {
-    SDL_FreeSurface(state.vramSurface);
-    state.vramSurface = nullptr;
-    SDL_FreeSurface(state.rgb24Surface);
-    state.rgb24Surface = nullptr;
+    SDL_FreeSurface(state.screens.vramSurface);
+    state.screens.vramSurface = nullptr;
+    SDL_FreeSurface(state.screens.rgb24Surface);
+    state.screens.rgb24Surface = nullptr;
     return openAndLoad(state);
 }
 
@@ -283,19 +288,20 @@ int runUntilExit(ViewerState& state) {
 }
 
 void teardownViewer(ViewerState& state) {
-    SDL_FreeSurface(state.vramSurface);
-    SDL_FreeSurface(state.rgb24Surface);
-    SDL_FreeSurface(state.index4Surface);
-    SDL_FreeSurface(state.index8Surface);
-    state.vramSurface = state.rgb24Surface = state.index4Surface = state.index8Surface = nullptr;
+    SDL_FreeSurface(state.screens.vramSurface);
+    SDL_FreeSurface(state.screens.rgb24Surface);
+    SDL_FreeSurface(state.screens.index4Surface);
+    SDL_FreeSurface(state.screens.index8Surface);
+    state.screens.vramSurface = state.screens.rgb24Surface = state.screens.index4Surface =
+        state.screens.index8Surface = nullptr;
     // Window surfaces belong to their windows.
-    if (state.modeWindow) SDL_DestroyWindow(state.modeWindow);
-    if (state.overviewWindow) SDL_DestroyWindow(state.overviewWindow);
-    state.modeWindow = state.overviewWindow = nullptr;
-    state.modeSurface = state.overviewSurface = nullptr;
-    std::free(state.vramBuffer);
-    std::free(state.rgb24Buffer);
-    state.vramBuffer = state.rgb24Buffer = nullptr;
+    if (state.screens.modeWindow) SDL_DestroyWindow(state.screens.modeWindow);
+    if (state.screens.overviewWindow) SDL_DestroyWindow(state.screens.overviewWindow);
+    state.screens.modeWindow = state.screens.overviewWindow = nullptr;
+    state.screens.modeSurface = state.screens.overviewSurface = nullptr;
+    std::free(state.screens.vramBuffer);
+    std::free(state.screens.rgb24Buffer);
+    state.screens.vramBuffer = state.screens.rgb24Buffer = nullptr;
     SDL_Quit();
 }
 

@@ -27,9 +27,11 @@ struct WindowPlaces {
 };
 
 // The viewer is made of what shows the views and what the user chose, plus the run's own status.
-// Both records are bases, so a member reads state.selection wherever it is used, and the state
-// is handed whole to an operation that takes either record.
-struct ViewerState : Screens, ViewSettings {
+// An operation below the core is handed the record it works on, not the whole state.
+struct ViewerState {
+    Screens screens;
+    ViewSettings view;
+
     std::string inputPath;  // chosen once, reopened on every reload
     bool imageLoaded = false;  // a dump has been read into vramBuffer (a short one keeps the rest)
     // What the last load has to tell the user (an image shorter than VRAM); empty when nothing.

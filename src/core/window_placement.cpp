@@ -25,8 +25,9 @@ static SDL_Rect usableAreaFor(SDL_Window* overview) {
 
 static ScreenLayout layoutFor(const ViewerState& state, const FrameBorders& overviewBorders,
                               const FrameBorders& modeBorders, SDL_Point modeSize) {
-    return layOutWindows(usableAreaFor(state.overviewWindow), positionOf(state.overviewWindow),
-                         overviewBorders, {kVramWidth, kVramHeight}, modeBorders, modeSize);
+    return layOutWindows(usableAreaFor(state.screens.overviewWindow),
+                         positionOf(state.screens.overviewWindow), overviewBorders,
+                         {kVramWidth, kVramHeight}, modeBorders, modeSize);
 }
 
 // SDL's X11 move waits up to 100 ms for the window system to answer: only a window that is
@@ -44,8 +45,8 @@ static const Uint32 kSettleMilliseconds = 1000;
 
 static void rememberPlaces(ViewerState& state, Uint32 settlingUntil) {
     WindowPlaces& placed = state.windowsPlacedAt;
-    placed.overview = positionOf(state.overviewWindow);
-    placed.mode = positionOf(state.modeWindow);
+    placed.overview = positionOf(state.screens.overviewWindow);
+    placed.mode = positionOf(state.screens.modeWindow);
     placed.settlingUntil = settlingUntil;
 }
 
@@ -54,7 +55,7 @@ SDL_Window* createModeViewer(ViewerState& state) {
     // in the 15 BPP view, as large as the overview. The overview is moved only once the Mode
     // viewer is framed: until then SDL may not know the overview's own frame, and would move
     // it by that much too far.
-    const FrameBorders borders = frameBordersOf(state.overviewWindow);
+    const FrameBorders borders = frameBordersOf(state.screens.overviewWindow);
     const ScreenLayout layout = layoutFor(state, borders, borders, {kVramWidth, kVramHeight});
     return SDL_CreateWindow("Mode viewer", layout.mode.x, layout.mode.y, kVramWidth, kVramHeight,
                             SDL_WINDOW_SHOWN);
@@ -63,17 +64,17 @@ SDL_Window* createModeViewer(ViewerState& state) {
 void placeWindows(ViewerState& state) {
     WindowPlaces& placed = state.windowsPlacedAt;
     const ScreenLayout layout =
-        layoutFor(state, frameBordersOf(state.overviewWindow), frameBordersOf(state.modeWindow),
-                  modeViewerSize(state));
-    moveIfElsewhere(state.overviewWindow, layout.overview, placed.overviewAsked);
+        layoutFor(state, frameBordersOf(state.screens.overviewWindow),
+                  frameBordersOf(state.screens.modeWindow), modeViewerSize(state));
+    moveIfElsewhere(state.screens.overviewWindow, layout.overview, placed.overviewAsked);
     // A place refused at one size may be granted at another.
     const SDL_Point size = modeViewerSize(state);
     if (!samePoint(size, placed.modeAskedSize)) {
         placed.modeAsked = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
         placed.modeAskedSize = size;
     }
-    moveIfElsewhere(state.modeWindow, layout.mode, placed.modeAsked);
-    raiseWithoutFocus(state.overviewWindow);
+    moveIfElsewhere(state.screens.modeWindow, layout.mode, placed.modeAsked);
+    raiseWithoutFocus(state.screens.overviewWindow);
     rememberPlaces(state, SDL_GetTicks() + kSettleMilliseconds);
 }
 
@@ -84,24 +85,24 @@ void noteWindowMoved(ViewerState& state) {
     }
     rememberPlaces(state, state.windowsPlacedAt.settlingUntil);
     // A manager that moved the Mode viewer into the overview may have raised it too.
-    raiseWithoutFocus(state.overviewWindow);
+    raiseWithoutFocus(state.screens.overviewWindow);
 }
 
 SDL_Point modeViewerSize(const ViewerState& state) {
     SDL_Point size = {0, 0};
-    SDL_GetWindowSize(state.modeWindow, &size.x, &size.y);
+    SDL_GetWindowSize(state.screens.modeWindow, &size.x, &size.y);
     return size;
 }
 
 void followModeViewerSize(ViewerState& state, SDL_Point sizeBefore) {
     if (samePoint(modeViewerSize(state), sizeBefore)) return;
     const bool userMoved =
-        !samePoint(positionOf(state.overviewWindow), state.windowsPlacedAt.overview) ||
-        !samePoint(positionOf(state.modeWindow), state.windowsPlacedAt.mode);
+        !samePoint(positionOf(state.screens.overviewWindow), state.windowsPlacedAt.overview) ||
+        !samePoint(positionOf(state.screens.modeWindow), state.windowsPlacedAt.mode);
     // Before the first placement for the real frames, that placement is still to come.
     if (state.modeViewerPlaced && !userMoved) {
         placeWindows(state);
         return;
     }
-    raiseWithoutFocus(state.overviewWindow);
+    raiseWithoutFocus(state.screens.overviewWindow);
 }

@@ -223,12 +223,12 @@ bool startInProcess(ViewerState& state, std::vector<std::string> args, int& exit
 // The loaded image, and what the windows show of its last row, which no short file reaches:
 // black in the overview (no mark lies on that row) and in the 15 BPP Mode viewer.
 void expectLoaded(const ViewerState& state, const std::vector<Uint8>& image) {
-    ASSERT_EQ(std::memcmp(state.vramBuffer, image.data(), kImageBytes), 0)
+    ASSERT_EQ(std::memcmp(state.screens.vramBuffer, image.data(), kImageBytes), 0)
         << "the loaded image is not the file's";
     bool lastRowZero = true;
     for (size_t i = 511 * 2048; i < kImageBytes; ++i) lastRowZero = lastRowZero && image[i] == 0;
     if (!lastRowZero) return;
-    for (SDL_Surface* surface : {state.overviewSurface, state.modeSurface}) {
+    for (SDL_Surface* surface : {state.screens.overviewSurface, state.screens.modeSurface}) {
         ASSERT_EQ(surface->format->BytesPerPixel, 4);
         const Uint8* row = static_cast<const Uint8*>(surface->pixels) + 511 * surface->pitch;
         for (int x = 0; x < 1024; ++x) {

@@ -139,7 +139,7 @@ protected:
         ASSERT_EQ(chdir(dir.c_str()), 0);
     }
     void TearDown() override {
-        if (state.vramBuffer || state.overviewWindow) teardownViewer(state);
+        if (state.screens.vramBuffer || state.screens.overviewWindow) teardownViewer(state);
         if (!previousDir.empty() && chdir(previousDir.c_str()) != 0) ADD_FAILURE() << previousDir;
         removeTreeAt(AT_FDCWD, dir.c_str());
     }

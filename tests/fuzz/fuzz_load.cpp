@@ -109,10 +109,12 @@ bool expectLoadOfFile(const FuzzInput& input) {
     ViewerState& state = session->state;
     if (!reloadDump(state)) {
         const std::string expected = "cannot decompress '" + session->path + "': " + reason;
-        if (state.failure != expected)
+        if (state.failure != expected) {
             violated("failure '" + state.failure + "', not '" + expected + "'");
-        if (std::memcmp(state.vramBuffer, session->expectedVram.data(), 1048576) != 0)
+        }
+        if (std::memcmp(state.screens.vramBuffer, session->expectedVram.data(), 1048576) != 0) {
             violated("a failed gzip load changed the image");
+        }
         recoverFromAFailedLoad();
         return false;
     }
@@ -127,27 +129,30 @@ bool expectLoadOfFile(const FuzzInput& input) {
 // bits of each byte first.
 void checkIndexedView(const char* view) {
     const ViewerState& state = session->state;
-    const bool four = state.viewMode == ViewMode::Bpp4;
-    const SDL_Surface* surface = four ? state.index4Surface : state.index8Surface;
+    const bool four = state.view.viewMode == ViewMode::Bpp4;
+    const SDL_Surface* surface = four ? state.screens.index4Surface : state.screens.index8Surface;
     const Uint8* vram = session->expectedVram.data();
     const int entries = four ? 16 : 256;
     const SDL_Color* colors = surface->format->palette->colors;
     for (int i = 0; i < entries; ++i) {
         int r, g, b;
-        if (state.useClut) {
-            const size_t at = (static_cast<size_t>(state.clutMarker.y) * 1024 + state.clutMarker.x + i) * 2;
+        if (state.view.useClut) {
+            const size_t at = (static_cast<size_t>(state.view.clutMarker.y) * 1024 +
+                               state.view.clutMarker.x + i) *
+                              2;
             const int word = vram[at] | vram[at + 1] << 8;
             r = (word & 31) * 8;
             g = (word >> 5 & 31) * 8;
             b = (word >> 10 & 31) * 8;
         } else {
             const int step = four ? 16 : 1;
-            r = g = b = state.grayReversed ? 255 - i * step : i * step;
+            r = g = b = state.view.grayReversed ? 255 - i * step : i * step;
         }
-        if (colors[i].r != r || colors[i].g != g || colors[i].b != b)
+        if (colors[i].r != r || colors[i].g != g || colors[i].b != b) {
             violated(std::string("palette entry ") + std::to_string(i) + " in " + view);
+        }
     }
-    const SDL_Rect& sel = state.selection;
+    const SDL_Rect& sel = state.view.selection;
     for (int row : {0, sel.h - 1}) {
         const Uint8* words = vram + (static_cast<size_t>(sel.y) + row) * 2048 + sel.x * 2;
         const Uint8* pixels = static_cast<const Uint8*>(surface->pixels) + row * surface->pitch;
@@ -164,16 +169,17 @@ void reloadAndCheck(const char* view) {
     ViewerState& state = session->state;
     if (!reloadDump(state)) violated(std::string("reload in ") + view + ": " + state.failure);
     check(view);
-    if (std::memcmp(state.vramBuffer, session->expectedVram.data(), 1048576) != 0)
+    if (std::memcmp(state.screens.vramBuffer, session->expectedVram.data(), 1048576) != 0) {
         violated(std::string("the image loaded in ") + view + " is not the file's");
+    }
     // The 24-bit view is rebuilt by every load: its first and last pixels against the image.
-    const Uint8* vram = state.vramBuffer;
-    const Uint8* rgb = state.rgb24Buffer;
+    const Uint8* vram = state.screens.vramBuffer;
+    const Uint8* rgb = state.screens.rgb24Buffer;
     const size_t lastRow = 511 * 2048, lastPixel = (682 * 511 + 681) * 4;
     if (std::memcmp(rgb, vram, 3) != 0 ||
         std::memcmp(rgb + lastPixel, vram + lastRow + 3 * 681, 3) != 0)
         violated(std::string("the 24-bit view does not follow the image in ") + view);
-    if (isIndexedView(state.viewMode)) checkIndexedView(view);
+    if (isIndexedView(state.view.viewMode)) checkIndexedView(view);
 }
 
 SDL_KeyboardEvent keyEvent(Uint32 type, SDL_Keycode sym, Uint16 mod) {
@@ -209,12 +215,12 @@ void pressKeyGroups(const FuzzInput& input, size_t slot, size_t slots) {
 void resetViewer() {
     ViewerState& state = session->state;
     release(SDLK_9, KMOD_NONE, "the switch back to 15 BPP");
-    state.selection = {384, 192, 256, 128};
-    state.clutMarker = {384, 192, 0};
-    state.useClut = false;
-    state.grayReversed = false;
-    state.moveStep = 0;
-    state.clutStep = 16;
+    state.view.selection = {384, 192, 256, 128};
+    state.view.clutMarker = {384, 192, 0};
+    state.view.useClut = false;
+    state.view.grayReversed = false;
+    state.view.moveStep = 0;
+    state.view.clutStep = 16;
 }
 
 void closeSession() {
@@ -268,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const Uint8* data, size_t size) {
     release(SDLK_0, KMOD_NONE, "the switch to 24 BPP");
     reloadAndCheck("24 BPP");
     press(SDLK_BACKQUOTE, KMOD_NONE, "Backquote in 24 BPP");
-    if (session->state.grayReversed) violated("Backquote in 24 BPP reversed the ramp");
+    if (session->state.view.grayReversed) violated("Backquote in 24 BPP reversed the ramp");
     pressKeyGroups(input, 1, slots);
 
     // The indexed views, each with a grayscale ramp and then with the CLUT palette. Backquote
@@ -280,9 +286,11 @@ extern "C" int LLVMFuzzerTestOneInput(const Uint8* data, size_t size) {
         if (v == 0 && input.reversed) press(SDLK_BACKQUOTE, KMOD_NONE, "Backquote");
         reloadAndCheck(names[v][0]);
         pressKeyGroups(input, 2 + 2 * v, slots);
-        const bool reversed = session->state.grayReversed;
+        const bool reversed = session->state.view.grayReversed;
         press(SDLK_BACKQUOTE, KMOD_NONE, "Backquote");
-        if (session->state.grayReversed == reversed) violated("Backquote did not turn the ramp");
+        if (session->state.view.grayReversed == reversed) {
+            violated("Backquote did not turn the ramp");
+        }
         release(indexedKeys[v], KMOD_LSHIFT, names[v][1]);
         reloadAndCheck(names[v][1]);
         // The marker and the selection move, and the selection grows, over the loaded image.

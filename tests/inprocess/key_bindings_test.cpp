@@ -33,20 +33,20 @@ TEST_P(KeyBindingTest, SequenceLeavesStateTitlesAndPictures) {
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     runKeySteps(s, c.steps);
 
-    EXPECT_EQ(s.selection.x, c.selection.x);
-    EXPECT_EQ(s.selection.y, c.selection.y);
-    EXPECT_EQ(s.selection.w, c.selection.w);
-    EXPECT_EQ(s.selection.h, c.selection.h);
-    EXPECT_EQ(s.clutMarker.x, c.clutX);
-    EXPECT_EQ(s.clutMarker.y, c.clutY);
-    EXPECT_EQ(s.viewMode, c.view);
-    EXPECT_EQ(s.useClut, c.useClut);
-    EXPECT_EQ(s.grayReversed, c.grayReversed);
-    SDL_Point size = windowSize(s.modeWindow);
+    EXPECT_EQ(s.view.selection.x, c.selection.x);
+    EXPECT_EQ(s.view.selection.y, c.selection.y);
+    EXPECT_EQ(s.view.selection.w, c.selection.w);
+    EXPECT_EQ(s.view.selection.h, c.selection.h);
+    EXPECT_EQ(s.view.clutMarker.x, c.clutX);
+    EXPECT_EQ(s.view.clutMarker.y, c.clutY);
+    EXPECT_EQ(s.view.viewMode, c.view);
+    EXPECT_EQ(s.view.useClut, c.useClut);
+    EXPECT_EQ(s.view.grayReversed, c.grayReversed);
+    SDL_Point size = windowSize(s.screens.modeWindow);
     EXPECT_EQ(size.x, c.modeWidth);
     EXPECT_EQ(size.y, c.modeHeight);
-    EXPECT_EQ(titleOf(s.overviewWindow), c.overviewTitle);
-    EXPECT_EQ(titleOf(s.modeWindow), c.modeTitle);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow), c.overviewTitle);
+    EXPECT_EQ(titleOf(s.screens.modeWindow), c.modeTitle);
     expectWindowsShowReference(s, image, c.view, c.useClut, c.grayReversed, c.selection, c.clutX,
                                c.clutY);
     teardownViewer(s);
@@ -244,13 +244,14 @@ TEST_F(BindingsTest, LeavingAClutViewErasesItsLineAtOnce) {
         ViewerState& s = freshViewer();
         start(s, image);
         tap(s, SDLK_2, KMOD_LSHIFT);
-        expectSameImage(readWindow(s.overviewWindow), referenceOverview(image, kInitial, 256, 192, 256),
+        expectSameImage(readWindow(s.screens.overviewWindow),
+                        referenceOverview(image, kInitial, 256, 192, 256),
                         "overview in the 8 BPP CLUT view");
         release(s, key);
-        EXPECT_FALSE(s.useClut);
-        EXPECT_EQ(s.clutStep, 16);
-        expectSameImage(readWindow(s.overviewWindow), referenceOverview(image, kInitial, 0, 0, 0),
-                        "overview after the release");
+        EXPECT_FALSE(s.view.useClut);
+        EXPECT_EQ(s.view.clutStep, 16);
+        expectSameImage(readWindow(s.screens.overviewWindow),
+                        referenceOverview(image, kInitial, 0, 0, 0), "overview after the release");
         teardownViewer(s);
     }
 }
@@ -264,18 +265,20 @@ TEST_F(BindingsTest, ReleasingTheShownWholeImageViewOnlyRewritesTitles) {
         ViewerState& s = freshViewer();
         start(s, image);
         tap(s, key);
-        SDL_Surface* shown = SDL_GetWindowSurface(s.modeWindow);
+        SDL_Surface* shown = SDL_GetWindowSurface(s.screens.modeWindow);
         ASSERT_NE(shown, nullptr);
-        ASSERT_EQ(shown, s.modeSurface);
-        const SDL_Point before = windowSize(s.modeWindow);
+        ASSERT_EQ(shown, s.screens.modeSurface);
+        const SDL_Point before = windowSize(s.screens.modeWindow);
         SDL_Rect mark = {10, 10, 4, 4};
         SDL_FillRect(shown, &mark, SDL_MapRGB(shown->format, 1, 2, 3));
-        SDL_SetWindowTitle(s.modeWindow, "stale");
+        SDL_SetWindowTitle(s.screens.modeWindow, "stale");
         release(s, key);
-        EXPECT_EQ(SDL_GetWindowSurface(s.modeWindow), shown);
-        EXPECT_EQ(readWindow(s.modeWindow).at(11, 11), rgb(1, 2, 3)) << "the view was copied again";
-        EXPECT_EQ(windowSize(s.modeWindow).x, before.x);
-        EXPECT_EQ(titleOf(s.modeWindow), key == SDLK_9 ? "15 BPP mode " : "24 BPP (MDEC) mode ");
+        EXPECT_EQ(SDL_GetWindowSurface(s.screens.modeWindow), shown);
+        EXPECT_EQ(readWindow(s.screens.modeWindow).at(11, 11), rgb(1, 2, 3))
+            << "the view was copied again";
+        EXPECT_EQ(windowSize(s.screens.modeWindow).x, before.x);
+        EXPECT_EQ(titleOf(s.screens.modeWindow),
+                  key == SDLK_9 ? "15 BPP mode " : "24 BPP (MDEC) mode ");
         teardownViewer(s);
     }
 }
@@ -288,18 +291,18 @@ TEST_F(BindingsTest, ShiftAloneRemakesTheIndexedSurfaceCtrlAloneKeepsIt) {
     start(s, image);
     tap(s, SDLK_1);
     const SDL_Color scribble = {1, 2, 3, 255};
-    ASSERT_EQ(SDL_SetPaletteColors(s.index4Surface->format->palette, &scribble, 200, 1), 0);
+    ASSERT_EQ(SDL_SetPaletteColors(s.screens.index4Surface->format->palette, &scribble, 200, 1), 0);
 
     press(s, SDLK_LCTRL, KMOD_LCTRL);
-    EXPECT_EQ(s.moveStep, 1);
-    EXPECT_EQ(s.index4Surface->format->palette->colors[200].r, 1) << "remade without Shift";
+    EXPECT_EQ(s.view.moveStep, 1);
+    EXPECT_EQ(s.screens.index4Surface->format->palette->colors[200].r, 1) << "remade without Shift";
 
     press(s, SDLK_LSHIFT, KMOD_LSHIFT);
-    EXPECT_EQ(s.moveStep, 8);
-    EXPECT_NE(s.index4Surface->format->palette->colors[200].r, 1) << "not remade";
-    EXPECT_EQ(s.index4Surface->w, 1024);
-    EXPECT_EQ(s.index4Surface->h, 128);
-    expectSameImage(readWindow(s.modeWindow),
+    EXPECT_EQ(s.view.moveStep, 8);
+    EXPECT_NE(s.screens.index4Surface->format->palette->colors[200].r, 1) << "not remade";
+    EXPECT_EQ(s.screens.index4Surface->w, 1024);
+    EXPECT_EQ(s.screens.index4Surface->h, 128);
+    expectSameImage(readWindow(s.screens.modeWindow),
                     referenceModeView(image, ViewMode::Bpp4, false, false, kInitial, 0, 0),
                     "Mode viewer");
     teardownViewer(s);
@@ -331,25 +334,26 @@ TEST_F(BindingsTest, EnterPressOnlyRedrawsItsReleaseReloads) {
     start(s, image);
     tap(s, SDLK_1, KMOD_LSHIFT);
     press(s, SDLK_d, KMOD_LCTRL);  // titles now behind the selection
-    const std::string overviewTitle = titleOf(s.overviewWindow), modeTitle = titleOf(s.modeWindow);
+    const std::string overviewTitle = titleOf(s.screens.overviewWindow),
+                      modeTitle = titleOf(s.screens.modeWindow);
     ASSERT_EQ(overviewTitle, withClut(kInitialTitle, "CLUT(X:384, Y:192, Offset:0x60300)"));
 
     EXPECT_EQ(press(s, SDLK_RETURN), PassResult::Continue);
-    EXPECT_EQ(s.moveStep, 8);
-    EXPECT_EQ(s.selection.x, 385);
-    EXPECT_EQ(titleOf(s.overviewWindow), overviewTitle);
-    EXPECT_EQ(titleOf(s.modeWindow), modeTitle);
+    EXPECT_EQ(s.view.moveStep, 8);
+    EXPECT_EQ(s.view.selection.x, 385);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow), overviewTitle);
+    EXPECT_EQ(titleOf(s.screens.modeWindow), modeTitle);
     const SDL_Rect moved = {385, 192, 256, 128};
-    expectSameImage(readWindow(s.modeWindow),
+    expectSameImage(readWindow(s.screens.modeWindow),
                     referenceModeView(image, ViewMode::Bpp4, true, false, moved, 384, 192),
                     "Mode viewer after the press");
 
     EXPECT_EQ(release(s, SDLK_RETURN), PassResult::Reload);
-    EXPECT_EQ(titleOf(s.overviewWindow), overviewTitle);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow), overviewTitle);
     ASSERT_TRUE(reloadDump(s)) << s.failure;
-    EXPECT_EQ(titleOf(s.overviewWindow), overviewTitle);
-    EXPECT_EQ(titleOf(s.modeWindow), modeTitle);
-    EXPECT_EQ(s.selection.x, 385);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow), overviewTitle);
+    EXPECT_EQ(titleOf(s.screens.modeWindow), modeTitle);
+    EXPECT_EQ(s.view.selection.x, 385);
     teardownViewer(s);
 }
 
@@ -392,18 +396,18 @@ TEST_F(BindingsTest, LongRunOfKeysKeepsTheOverviewExact) {
         const PassResult result = key.act == KeyAct::Press ? press(s, key.sym, key.mod)
                                                            : tap(s, key.sym, key.mod);
         ASSERT_EQ(result, PassResult::Continue);
-        const SDL_Rect& r = s.selection;
-        const ClutMarker& m = s.clutMarker;
-        const bool shownLine = s.useClut;
+        const SDL_Rect& r = s.view.selection;
+        const ClutMarker& m = s.view.clutMarker;
+        const bool shownLine = s.view.useClut;
         ASSERT_NO_FATAL_FAILURE(expectSameImage(
-            readWindow(s.overviewWindow),
+            readWindow(s.screens.overviewWindow),
             referenceOverview(image, r, m.x, m.y, shownLine ? m.count : 0), "overview"));
         ASSERT_FALSE(HasFailure());
         ASSERT_TRUE(r.w >= 64 && r.w <= 384 && r.w % 8 == 0) << "width " << r.w;
         ASSERT_TRUE(r.h >= 64 && r.h <= 504 && r.h % 8 == 0) << "height " << r.h;
         ASSERT_TRUE(r.x >= 0 && r.x + r.w <= 1024) << "x " << r.x << ", width " << r.w;
         ASSERT_TRUE(r.y >= 0 && r.y + r.h <= 512) << "y " << r.y << ", height " << r.h;
-        const int width = s.viewMode == ViewMode::Bpp8 ? 256 : 16;
+        const int width = s.view.viewMode == ViewMode::Bpp8 ? 256 : 16;
         ASSERT_EQ(m.x % width, 0) << "marker x " << m.x;
         ASSERT_TRUE(m.x >= 0 && m.x + m.count <= 1024) << "marker x " << m.x << ", " << m.count;
         ASSERT_TRUE(m.y >= 0 && m.y <= 511) << "marker y " << m.y;
@@ -443,19 +447,20 @@ TEST_P(PointerReadoutTest, CtrlMotionInsideTheModeViewerShowsTheWordUnderThePoin
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     runKeySteps(s, c.steps);
-    const std::string overviewTitle = titleOf(s.overviewWindow), modeTitle = titleOf(s.modeWindow);
+    const std::string overviewTitle = titleOf(s.screens.overviewWindow),
+                      modeTitle = titleOf(s.screens.modeWindow);
 
     SDL_SetModState(static_cast<SDL_Keymod>(c.modState));
     EXPECT_EQ(passWith(s, motionEvent(c.windowID, c.x, c.y)), PassResult::Continue);
-    EXPECT_EQ(titleOf(s.modeWindow), c.readout ? c.readout : modeTitle);
-    EXPECT_EQ(titleOf(s.overviewWindow), overviewTitle);
+    EXPECT_EQ(titleOf(s.screens.modeWindow), c.readout ? c.readout : modeTitle);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow), overviewTitle);
 
     // The readout stays until the next release rewrites the titles.
     SDL_SetModState(KMOD_NONE);
     EXPECT_EQ(passWith(s, motionEvent(c.windowID, 0, 0)), PassResult::Continue);
-    EXPECT_EQ(titleOf(s.modeWindow), c.readout ? c.readout : modeTitle);
+    EXPECT_EQ(titleOf(s.screens.modeWindow), c.readout ? c.readout : modeTitle);
     tap(s, SDLK_F1);
-    EXPECT_EQ(titleOf(s.modeWindow), grayscaleTitleOf(s.viewMode));
+    EXPECT_EQ(titleOf(s.screens.modeWindow), grayscaleTitleOf(s.view.viewMode));
     teardownViewer(s);
 }
 

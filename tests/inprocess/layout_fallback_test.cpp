@@ -55,10 +55,10 @@ TEST_F(LayoutFallbackTest, CyrillicKeysAtTheUsPositionsWithCtrlAndShift) {
         start(s);
         s.layoutCharacters = cyrillic();
         tapAt(s, c.sym, c.scancode, c.mod);
-        EXPECT_EQ(s.selection.x, c.selection.x);
-        EXPECT_EQ(s.selection.y, c.selection.y);
-        EXPECT_EQ(s.selection.w, c.selection.w);
-        EXPECT_EQ(s.selection.h, c.selection.h);
+        EXPECT_EQ(s.view.selection.x, c.selection.x);
+        EXPECT_EQ(s.view.selection.y, c.selection.y);
+        EXPECT_EQ(s.view.selection.w, c.selection.w);
+        EXPECT_EQ(s.view.selection.h, c.selection.h);
     }
 }
 
@@ -70,8 +70,8 @@ TEST_F(LayoutFallbackTest, KeyLeftOfOneIsBackquote) {
     tap(s, SDLK_1);
     ASSERT_EQ(passWith(s, keyEventAt(SDL_KEYDOWN, 0x451, SDL_SCANCODE_GRAVE, KMOD_NONE)),
               PassResult::Continue);
-    EXPECT_TRUE(s.grayReversed);
-    EXPECT_EQ(titleOf(s.modeWindow), "4 BPP mode grayscale reversed ");
+    EXPECT_TRUE(s.view.grayReversed);
+    EXPECT_EQ(titleOf(s.screens.modeWindow), "4 BPP mode grayscale reversed ");
 }
 
 // SDL_KEYMAPCHANGED reads the layout again: here SDL's own keymap, which types every bound
@@ -81,7 +81,7 @@ TEST_F(LayoutFallbackTest, KeymapChangeReadsTheLayoutAgain) {
     start(s);
     s.layoutCharacters = cyrillic();
     tapAt(s, 0x446, SDL_SCANCODE_W);
-    EXPECT_EQ(s.selection.y, 184);
+    EXPECT_EQ(s.view.selection.y, 184);
 
     SDL_Event changed;
     SDL_zero(changed);
@@ -90,9 +90,9 @@ TEST_F(LayoutFallbackTest, KeymapChangeReadsTheLayoutAgain) {
     EXPECT_TRUE(s.layoutCharacters.w && s.layoutCharacters.a && s.layoutCharacters.s &&
                 s.layoutCharacters.d && s.layoutCharacters.backquote);
     tapAt(s, 0x446, SDL_SCANCODE_W);
-    EXPECT_EQ(s.selection.y, 184) << "the US W key still moved the selection";
+    EXPECT_EQ(s.view.selection.y, 184) << "the US W key still moved the selection";
     tap(s, SDLK_w);
-    EXPECT_EQ(s.selection.y, 176);
+    EXPECT_EQ(s.view.selection.y, 176);
 }
 
 }  // namespace

@@ -72,17 +72,17 @@ struct Snapshot {
 };
 
 Snapshot snapshotOf(ViewerState& s) {
-    return {s.selection,
-            s.clutMarker.x,
-            s.clutMarker.y,
-            s.viewMode,
-            s.useClut,
-            s.grayReversed,
-            windowSize(s.modeWindow),
-            titleOf(s.overviewWindow),
-            titleOf(s.modeWindow),
-            readWindow(s.overviewWindow),
-            readWindow(s.modeWindow)};
+    return {s.view.selection,
+            s.view.clutMarker.x,
+            s.view.clutMarker.y,
+            s.view.viewMode,
+            s.view.useClut,
+            s.view.grayReversed,
+            windowSize(s.screens.modeWindow),
+            titleOf(s.screens.overviewWindow),
+            titleOf(s.screens.modeWindow),
+            readWindow(s.screens.overviewWindow),
+            readWindow(s.screens.modeWindow)};
 }
 
 // --- The oracle: the same places reached with keys -------------------------------------------
@@ -109,7 +109,7 @@ SDL_Point wordUnder(int x, int y) {
 std::vector<KeyStep> keysFor(const ViewerState& o, Drags drag, int x, int y) {
     std::vector<KeyStep> keys;
     const SDL_Point word = wordUnder(x, y);
-    const SDL_Rect& sel = o.selection;
+    const SDL_Rect& sel = o.view.selection;
     switch (drag) {
         case Drags::Selection:
             stepTowards(keys, word.x - sel.x, SDLK_d, SDLK_a);
@@ -125,8 +125,8 @@ std::vector<KeyStep> keysFor(const ViewerState& o, Drags drag, int x, int y) {
             break;
         }
         case Drags::Marker: {
-            stepTowards(keys, word.y - o.clutMarker.y, SDLK_DOWN, SDLK_UP);
-            const int cells = floorDiv(word.x - o.clutMarker.x, o.clutStep);
+            stepTowards(keys, word.y - o.view.clutMarker.y, SDLK_DOWN, SDLK_UP);
+            const int cells = floorDiv(word.x - o.view.clutMarker.x, o.view.clutStep);
             if (cells) keys.push_back(Tap(cells > 0 ? SDLK_RIGHT : SDLK_LEFT, KMOD_NONE, std::abs(cells)));
             break;
         }
@@ -205,10 +205,10 @@ TEST_P(MouseBindingTest, ShowsWhatTheKeysShowForTheSamePlaces) {
 
     ViewerState& s = freshViewer();
     start(s, c.setup);
-    const int moveStep = s.moveStep, clutStep = s.clutStep;
+    const int moveStep = s.view.moveStep, clutStep = s.view.clutStep;
     // Titles no key would write: a rewrite shows, even one to the same text.
-    SDL_SetWindowTitle(s.overviewWindow, kStaleTitle);
-    SDL_SetWindowTitle(s.modeWindow, kStaleTitle);
+    SDL_SetWindowTitle(s.screens.overviewWindow, kStaleTitle);
+    SDL_SetWindowTitle(s.screens.modeWindow, kStaleTitle);
     Uint32 held = 0;
     for (size_t i = 0; i < c.steps.size(); ++i) {
         const MouseStep& m = c.steps[i];
@@ -248,8 +248,8 @@ TEST_P(MouseBindingTest, ShowsWhatTheKeysShowForTheSamePlaces) {
         EXPECT_EQ(got.grayReversed, want.grayReversed);
         EXPECT_EQ(got.modeSize.x, want.modeSize.x);
         EXPECT_EQ(got.modeSize.y, want.modeSize.y);
-        EXPECT_EQ(s.moveStep, moveStep) << "the mouse changed the move step";
-        EXPECT_EQ(s.clutStep, clutStep) << "the mouse changed the CLUT step";
+        EXPECT_EQ(s.view.moveStep, moveStep) << "the mouse changed the move step";
+        EXPECT_EQ(s.view.clutStep, clutStep) << "the mouse changed the CLUT step";
         expectSameImage(got.overview, want.overview, "overview");
         expectSameImage(got.mode, want.mode, "Mode viewer");
 
@@ -365,15 +365,15 @@ TEST_F(DragEventsTest, OnlyTheLatestOfQueuedMotionsIsDrawn) {
     const int expectedX[] = {120, 120, 140};  // the motion, the key, the motion
     for (int x : expectedX) {
         ASSERT_EQ(runEventPass(s), PassResult::Continue);
-        EXPECT_EQ(s.selection.x, x);
-        EXPECT_EQ(s.selection.y, x - 50);
+        EXPECT_EQ(s.view.selection.x, x);
+        EXPECT_EQ(s.view.selection.y, x - 50);
     }
     SDL_Event rest;
     EXPECT_EQ(SDL_PeepEvents(&rest, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0)
         << "an event was left in the queue";
     const SDL_Rect at = {140, 90, 256, 128};
-    expectSameImage(readWindow(s.overviewWindow), referenceOverview(makeNoiseVram(92), at, 384, 192, 16),
-                    "overview");
+    expectSameImage(readWindow(s.screens.overviewWindow),
+                    referenceOverview(makeNoiseVram(92), at, 384, 192, 16), "overview");
 }
 
 // A drag whose button SDL no longer reports held ends at that motion as at a release: titles
@@ -382,16 +382,16 @@ TEST_F(DragEventsTest, MotionWithoutTheButtonEndsTheDrag) {
     ViewerState& s = freshViewer();
     start(s);
     passWith(s, buttonEvent(SDL_MOUSEBUTTONDOWN, kOverviewID, SDL_BUTTON_RIGHT, 600, 300));
-    EXPECT_EQ(s.clutMarker.x, 592);
-    SDL_SetWindowTitle(s.overviewWindow, kStaleTitle);
+    EXPECT_EQ(s.view.clutMarker.x, 592);
+    SDL_SetWindowTitle(s.screens.overviewWindow, kStaleTitle);
     passWith(s, dragMotion(kOverviewID, 700, 400, SDL_BUTTON(SDL_BUTTON_LEFT)));
     EXPECT_EQ(s.pointerDrag, PointerDrag::None);
-    EXPECT_EQ(s.clutMarker.x, 592);
-    EXPECT_EQ(s.clutMarker.y, 300);
-    EXPECT_EQ(titleOf(s.overviewWindow),
+    EXPECT_EQ(s.view.clutMarker.x, 592);
+    EXPECT_EQ(s.view.clutMarker.y, 300);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow),
               "(X:384, Y:192, Offset:0x60300) [W:256, H:128] CLUT(X:592, Y:300, Offset:0x964A0)");
     passWith(s, dragMotion(kOverviewID, 800, 100, SDL_BUTTON(SDL_BUTTON_RIGHT)));
-    EXPECT_EQ(s.clutMarker.x, 592);
+    EXPECT_EQ(s.view.clutMarker.x, 592);
 }
 
 // SDL reports a drag in the pixels of the window that has the keyboard focus, which may be the
@@ -399,15 +399,15 @@ TEST_F(DragEventsTest, MotionWithoutTheButtonEndsTheDrag) {
 TEST_F(DragEventsTest, MotionReportedOverTheModeViewerIsPlacedOverTheOverview) {
     ViewerState& s = freshViewer();
     start(s);
-    SDL_SetWindowPosition(s.overviewWindow, 100, 50);
-    SDL_SetWindowPosition(s.modeWindow, 90, 600);
+    SDL_SetWindowPosition(s.screens.overviewWindow, 100, 50);
+    SDL_SetWindowPosition(s.screens.modeWindow, 90, 600);
     passWith(s, buttonEvent(SDL_MOUSEBUTTONDOWN, kOverviewID, SDL_BUTTON_LEFT, 10, 20));
     passWith(s, dragMotion(kModeID, 310, -500, SDL_BUTTON(SDL_BUTTON_LEFT)));
-    EXPECT_EQ(s.selection.x, 300);
-    EXPECT_EQ(s.selection.y, 50);
+    EXPECT_EQ(s.view.selection.x, 300);
+    EXPECT_EQ(s.view.selection.y, 50);
     passWith(s, buttonEvent(SDL_MOUSEBUTTONUP, kModeID, SDL_BUTTON_LEFT, 310, -500));
     EXPECT_EQ(s.pointerDrag, PointerDrag::None);
-    EXPECT_EQ(titleOf(s.overviewWindow),
+    EXPECT_EQ(titleOf(s.screens.overviewWindow),
               "(X:300, Y:050, Offset:0x19258) [W:256, H:128] CLUT(X:384, Y:192, Offset:0x60300)");
 }
 

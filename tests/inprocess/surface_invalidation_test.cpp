@@ -32,8 +32,8 @@ class SurfaceInvalidationTest : public ViewerTest,
 protected:
     void invalidate(const ViewerState& s) {
         const Invalidated which = GetParam().which;
-        if (which != Invalidated::ModeViewer) invalidateSurface(s.overviewWindow);
-        if (which != Invalidated::Overview) invalidateSurface(s.modeWindow);
+        if (which != Invalidated::ModeViewer) invalidateSurface(s.screens.overviewWindow);
+        if (which != Invalidated::Overview) invalidateSurface(s.screens.modeWindow);
     }
 
     // One pass on an event that draws nothing, then both windows against the references.
@@ -54,7 +54,7 @@ TEST_P(SurfaceInvalidationTest, NextPassShowsBothWindowsAgain) {
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     runKeySteps(s, GetParam().steps);
-    ASSERT_EQ(s.viewMode, GetParam().view);
+    ASSERT_EQ(s.view.viewMode, GetParam().view);
 
     invalidate(s);
     expectWindowsShowAfterAPass(s, first, "after the invalidation");
@@ -109,11 +109,11 @@ TEST_F(ViewerTest, PassWithValidSurfacesRedrawsNothing) {
     ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
-    markCorner(s.overviewSurface);
-    markCorner(s.modeSurface);
+    markCorner(s.screens.overviewSurface);
+    markCorner(s.screens.modeSurface);
     ASSERT_EQ(passWith(s, motionEvent(1, 10, 10)), PassResult::Continue) << s.failure;
-    EXPECT_EQ(readWindow(s.overviewWindow).at(0, 0), 0x123456u) << "overview";
-    EXPECT_EQ(readWindow(s.modeWindow).at(0, 0), 0x123456u) << "Mode viewer";
+    EXPECT_EQ(readWindow(s.screens.overviewWindow).at(0, 0), 0x123456u) << "overview";
+    EXPECT_EQ(readWindow(s.screens.modeWindow).at(0, 0), 0x123456u) << "Mode viewer";
     teardownViewer(s);
 }
 
@@ -126,21 +126,21 @@ TEST_F(ViewerTest, CopyPlansFitTheWindowSurfaces) {
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     auto expectPlansFit = [&s](const char* when) {
-        const SDL_Surface* overview = SDL_GetWindowSurface(s.overviewWindow);
-        const SDL_Surface* mode = SDL_GetWindowSurface(s.modeWindow);
+        const SDL_Surface* overview = SDL_GetWindowSurface(s.screens.overviewWindow);
+        const SDL_Surface* mode = SDL_GetWindowSurface(s.screens.modeWindow);
         ASSERT_TRUE(overview && mode) << when;
-        EXPECT_TRUE(s.overviewCopies.direct) << "overview, " << when;
-        EXPECT_EQ(s.overviewCopies.targetFormat, overview->format->format) << when;
-        EXPECT_TRUE(s.modeCopies.direct) << "Mode viewer, " << when;
-        EXPECT_EQ(s.modeCopies.targetFormat, mode->format->format) << when;
+        EXPECT_TRUE(s.screens.overviewCopies.direct) << "overview, " << when;
+        EXPECT_EQ(s.screens.overviewCopies.targetFormat, overview->format->format) << when;
+        EXPECT_TRUE(s.screens.modeCopies.direct) << "Mode viewer, " << when;
+        EXPECT_EQ(s.screens.modeCopies.targetFormat, mode->format->format) << when;
     };
     expectPlansFit("after start-up");
     for (SDL_Keycode key : {SDLK_1, SDLK_2, SDLK_0, SDLK_9}) {
         ASSERT_EQ(tap(s, key), PassResult::Continue) << s.failure;
         expectPlansFit(SDL_GetKeyName(key));
     }
-    invalidateSurface(s.overviewWindow);
-    invalidateSurface(s.modeWindow);
+    invalidateSurface(s.screens.overviewWindow);
+    invalidateSurface(s.screens.modeWindow);
     ASSERT_EQ(passWith(s, motionEvent(1, 10, 10)), PassResult::Continue) << s.failure;
     expectPlansFit("after both surfaces were fetched again");
     teardownViewer(s);

@@ -25,16 +25,16 @@ protected:
     void expectWindowsShow(const ViewerState& s, const std::vector<Uint8>& image,
                            const std::string& when) {
         const ViewCase& c = GetParam();
-        EXPECT_EQ(s.viewMode, c.view) << when;
-        EXPECT_EQ(s.useClut, c.useClut) << when;
-        EXPECT_EQ(s.grayReversed, c.grayReversed) << when;
-        EXPECT_EQ(s.selection.x, c.selection.x) << when;
-        EXPECT_EQ(s.selection.y, c.selection.y) << when;
-        EXPECT_EQ(s.selection.w, c.selection.w) << when;
-        EXPECT_EQ(s.selection.h, c.selection.h) << when;
-        EXPECT_EQ(s.clutMarker.x, c.clutX) << when;
-        EXPECT_EQ(s.clutMarker.y, c.clutY) << when;
-        SDL_Point size = windowSize(s.modeWindow);
+        EXPECT_EQ(s.view.viewMode, c.view) << when;
+        EXPECT_EQ(s.view.useClut, c.useClut) << when;
+        EXPECT_EQ(s.view.grayReversed, c.grayReversed) << when;
+        EXPECT_EQ(s.view.selection.x, c.selection.x) << when;
+        EXPECT_EQ(s.view.selection.y, c.selection.y) << when;
+        EXPECT_EQ(s.view.selection.w, c.selection.w) << when;
+        EXPECT_EQ(s.view.selection.h, c.selection.h) << when;
+        EXPECT_EQ(s.view.clutMarker.x, c.clutX) << when;
+        EXPECT_EQ(s.view.clutMarker.y, c.clutY) << when;
+        SDL_Point size = windowSize(s.screens.modeWindow);
         EXPECT_EQ(size.x, c.modeWidth) << when;
         EXPECT_EQ(size.y, c.modeHeight) << when;
         expectWindowsShowReference(s, image, c.view, c.useClut, c.grayReversed, c.selection,
@@ -118,8 +118,8 @@ TEST_P(DemoDumpTest, ClutViewsShowColourWithoutMovingTheMarker) {
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     runKeySteps(s, GetParam().steps);
-    ASSERT_TRUE(s.useClut);
-    const Image shown = readWindow(s.modeWindow);
+    ASSERT_TRUE(s.view.useClut);
+    const Image shown = readWindow(s.screens.modeWindow);
     std::vector<Uint32> colours;
     size_t blackPixels = 0;
     for (Uint32 pixel : shown.pixels) {
@@ -132,8 +132,8 @@ TEST_P(DemoDumpTest, ClutViewsShowColourWithoutMovingTheMarker) {
     for (Uint32 c : colours) {
         if (c != 0 && (c >> 16 & 0xFF) == (c >> 8 & 0xFF) && (c >> 8 & 0xFF) == (c & 0xFF)) ++gray;
     }
-    EXPECT_GE(colours.size(), GetParam().fewestColours) << "at the marker (" << s.clutMarker.x
-                                                        << ", " << s.clutMarker.y << ")";
+    EXPECT_GE(colours.size(), GetParam().fewestColours)
+        << "at the marker (" << s.view.clutMarker.x << ", " << s.view.clutMarker.y << ")";
     EXPECT_EQ(gray, 0u) << "gray colours in a CLUT view of the demonstration dump";
     // Transparent texels are black; the sprites cover most of the view.
     EXPECT_LT(blackPixels, shown.pixels.size() / 2);

@@ -59,9 +59,10 @@ TEST_P(InputChoiceTest, TakesTheOneArgumentElseTheDefaultFileElseADrop) {
                                      : expected == "vram.bin" ? fallback
                                      : expected == "first.bin" ? first
                                                                : second;
-    EXPECT_EQ(std::memcmp(s.vramBuffer, data.data(), data.size()), 0) << "another file was read";
-    EXPECT_EQ(titleOf(s.overviewWindow), byDrop ? dropPath : "VRAM overview");
-    EXPECT_EQ(titleOf(s.modeWindow), "Mode viewer");
+    EXPECT_EQ(std::memcmp(s.screens.vramBuffer, data.data(), data.size()), 0)
+        << "another file was read";
+    EXPECT_EQ(titleOf(s.screens.overviewWindow), byDrop ? dropPath : "VRAM overview");
+    EXPECT_EQ(titleOf(s.screens.modeWindow), "Mode viewer");
     teardownViewer(s);
 }
 
@@ -112,12 +113,12 @@ TEST_F(ViewerTest, DropWaitGoesOnThroughOtherEventsUntilAFileIsDropped) {
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     EXPECT_EQ(code, 0);
     EXPECT_EQ(s.inputPath, dropPath);
-    EXPECT_EQ(titleOf(s.overviewWindow), dropPath);
-    EXPECT_EQ(titleOf(s.modeWindow), "Mode viewer");
-    ASSERT_NE(s.modeWindow, nullptr);
-    EXPECT_EQ(SDL_GetWindowID(s.modeWindow), 2u);
-    expectSameImage(readWindow(s.modeWindow), referenceWhole15(data), "Mode viewer");
-    expectSameImage(readWindow(s.overviewWindow),
+    EXPECT_EQ(titleOf(s.screens.overviewWindow), dropPath);
+    EXPECT_EQ(titleOf(s.screens.modeWindow), "Mode viewer");
+    ASSERT_NE(s.screens.modeWindow, nullptr);
+    EXPECT_EQ(SDL_GetWindowID(s.screens.modeWindow), 2u);
+    expectSameImage(readWindow(s.screens.modeWindow), referenceWhole15(data), "Mode viewer");
+    expectSameImage(readWindow(s.screens.overviewWindow),
                     referenceOverview(data, kInitialSelection, 0, 0, 0), "overview");
     teardownViewer(s);
 }
@@ -153,7 +154,7 @@ TEST_F(ViewerTest, DropWaitShowsTheHintUntilTheDrop) {
     // first pass of the event loop.
     ASSERT_EQ(frames.size(), 4u);
 
-    SDL_Surface* overview = SDL_GetWindowSurface(s.overviewWindow);
+    SDL_Surface* overview = SDL_GetWindowSurface(s.screens.overviewWindow);
     ASSERT_NE(overview, nullptr);
     SurfaceOwner hint(SDL_CreateRGBSurfaceWithFormat(0, overview->w, overview->h, 0,
                                                      overview->format->format),
@@ -190,10 +191,10 @@ TEST_F(ViewerTest, DropWaitCancelledByEscapeOrCloseLeavesOnlyTheOverview) {
         int code = 99;
         EXPECT_FALSE(startWithArgs(s, {}, code));
         EXPECT_EQ(code, -1);
-        EXPECT_EQ(s.modeWindow, nullptr);
+        EXPECT_EQ(s.screens.modeWindow, nullptr);
         EXPECT_EQ(SDL_GetWindowFromID(2), nullptr) << "the Mode viewer was created";
-        EXPECT_EQ(s.vramBuffer, nullptr);
-        EXPECT_EQ(titleOf(s.overviewWindow), "Drag and drop input file");
+        EXPECT_EQ(s.screens.vramBuffer, nullptr);
+        EXPECT_EQ(titleOf(s.screens.overviewWindow), "Drag and drop input file");
         teardownViewer(s);
         EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     }
@@ -207,8 +208,8 @@ TEST_F(ViewerTest, DroppedPathThatCannotBeOpenedEndsAfterTheModeViewerIsCreated)
     int code = 99;
     EXPECT_FALSE(startWithArgs(s, {}, code));
     EXPECT_EQ(code, 1);
-    EXPECT_NE(s.modeWindow, nullptr);
-    EXPECT_EQ(titleOf(s.overviewWindow), missing);
+    EXPECT_NE(s.screens.modeWindow, nullptr);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow), missing);
     EXPECT_NE(s.failure.find(missing), std::string::npos) << s.failure;
     EXPECT_NE(s.failure.find(std::strerror(ENOENT)), std::string::npos) << s.failure;
     teardownViewer(s);
@@ -221,30 +222,31 @@ TEST_F(ViewerTest, StartUpOpensBothWindowsOneBelowTheOther) {
     ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
-    EXPECT_EQ(SDL_GetWindowID(s.overviewWindow), 1u);
-    EXPECT_EQ(SDL_GetWindowID(s.modeWindow), 2u);
-    EXPECT_EQ(titleOf(s.overviewWindow), "VRAM overview");
-    EXPECT_EQ(titleOf(s.modeWindow), "Mode viewer");
-    SDL_Point overviewSize = windowSize(s.overviewWindow), modeSize = windowSize(s.modeWindow);
+    EXPECT_EQ(SDL_GetWindowID(s.screens.overviewWindow), 1u);
+    EXPECT_EQ(SDL_GetWindowID(s.screens.modeWindow), 2u);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow), "VRAM overview");
+    EXPECT_EQ(titleOf(s.screens.modeWindow), "Mode viewer");
+    SDL_Point overviewSize = windowSize(s.screens.overviewWindow),
+              modeSize = windowSize(s.screens.modeWindow);
     EXPECT_EQ(overviewSize.x, 1024);
     EXPECT_EQ(overviewSize.y, 512);
     EXPECT_EQ(modeSize.x, 1024);
     EXPECT_EQ(modeSize.y, 512);
     int overviewX = 0, overviewY = 0, modeX = 0, modeY = 0;
-    SDL_GetWindowPosition(s.overviewWindow, &overviewX, &overviewY);
+    SDL_GetWindowPosition(s.screens.overviewWindow, &overviewX, &overviewY);
     EXPECT_EQ(overviewY, 32);
     // The offscreen display (1024 x 768) cannot hold the stack from y 32: once the Mode viewer
     // is framed (its first exposure) the overview goes to the top of it, the Mode viewer still
     // directly below.
     ASSERT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
-    SDL_GetWindowPosition(s.overviewWindow, &overviewX, &overviewY);
-    SDL_GetWindowPosition(s.modeWindow, &modeX, &modeY);
+    SDL_GetWindowPosition(s.screens.overviewWindow, &overviewX, &overviewY);
+    SDL_GetWindowPosition(s.screens.modeWindow, &modeX, &modeY);
     SDL_Rect usable = {0, 0, 0, 0};
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
     EXPECT_EQ(overviewY, usable.h >= 32 + 1024 ? 32 : usable.y);
     EXPECT_EQ(modeX, overviewX);
     EXPECT_EQ(modeY, overviewY + 512);
-    EXPECT_EQ(SDL_GetWindowFlags(s.overviewWindow) & SDL_WINDOW_RESIZABLE, 0u);
+    EXPECT_EQ(SDL_GetWindowFlags(s.screens.overviewWindow) & SDL_WINDOW_RESIZABLE, 0u);
     teardownViewer(s);
 }
 
@@ -274,7 +276,7 @@ TEST_F(ViewerTest, TheModeViewersFirstExposurePlacesItOnceBelowTheOverview) {
     ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
-    SDL_SetWindowPosition(s.modeWindow, 40, 900);
+    SDL_SetWindowPosition(s.screens.modeWindow, 40, 900);
     // Events of the overview, and the Mode viewer's other events, place nothing.
     for (const SDL_Event& event : {windowEvent(1, SDL_WINDOWEVENT_SHOWN),
                                    windowEvent(1, SDL_WINDOWEVENT_EXPOSED),
@@ -283,23 +285,23 @@ TEST_F(ViewerTest, TheModeViewersFirstExposurePlacesItOnceBelowTheOverview) {
                                    windowEvent(2, SDL_WINDOWEVENT_FOCUS_GAINED)}) {
         SCOPED_TRACE(int(event.window.event));
         EXPECT_EQ(dispatchEvent(s, event), PassResult::Continue);
-        EXPECT_EQ(positionOf(s.modeWindow).x, 40);
-        EXPECT_EQ(positionOf(s.modeWindow).y, 900);
+        EXPECT_EQ(positionOf(s.screens.modeWindow).x, 40);
+        EXPECT_EQ(positionOf(s.screens.modeWindow).y, 900);
     }
     EXPECT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
-    const SDL_Point overview = positionOf(s.overviewWindow);
-    EXPECT_EQ(positionOf(s.modeWindow).x, overview.x);
-    EXPECT_EQ(positionOf(s.modeWindow).y, overview.y + 512);
+    const SDL_Point overview = positionOf(s.screens.overviewWindow);
+    EXPECT_EQ(positionOf(s.screens.modeWindow).x, overview.x);
+    EXPECT_EQ(positionOf(s.screens.modeWindow).y, overview.y + 512);
     // Moved by the user afterwards, it stays where the user put it.
-    SDL_SetWindowPosition(s.modeWindow, 40, 900);
+    SDL_SetWindowPosition(s.screens.modeWindow, 40, 900);
     EXPECT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
-    EXPECT_EQ(positionOf(s.modeWindow).x, 40);
-    EXPECT_EQ(positionOf(s.modeWindow).y, 900);
+    EXPECT_EQ(positionOf(s.screens.modeWindow).x, 40);
+    EXPECT_EQ(positionOf(s.screens.modeWindow).y, 900);
     // A resize keeps the top-left corner.
     EXPECT_EQ(release(s, SDLK_1), PassResult::Continue);
-    EXPECT_EQ(windowSize(s.modeWindow).y, 128);
-    EXPECT_EQ(positionOf(s.modeWindow).x, 40);
-    EXPECT_EQ(positionOf(s.modeWindow).y, 900);
+    EXPECT_EQ(windowSize(s.screens.modeWindow).y, 128);
+    EXPECT_EQ(positionOf(s.screens.modeWindow).x, 40);
+    EXPECT_EQ(positionOf(s.screens.modeWindow).y, 900);
     EXPECT_TRUE(s.running);
     teardownViewer(s);
 }
@@ -313,24 +315,24 @@ TEST_F(ViewerTest, ViewSwitchesLayTheWindowsOutAgainUntilTheUserMovesOne) {
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
     ASSERT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
-    const SDL_Point overview = positionOf(s.overviewWindow);
+    const SDL_Point overview = positionOf(s.screens.overviewWindow);
     // The system keeps the Mode viewer elsewhere at once: that is where the viewer put it.
-    SDL_SetWindowPosition(s.modeWindow, 0, 256);
+    SDL_SetWindowPosition(s.screens.modeWindow, 0, 256);
     EXPECT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_MOVED)), PassResult::Continue);
     // The 4 BPP view (1024 x 128) fits below the overview: the switch puts it there.
     EXPECT_EQ(release(s, SDLK_1), PassResult::Continue);
-    EXPECT_EQ(windowSize(s.modeWindow).y, 128);
-    EXPECT_EQ(positionOf(s.modeWindow).x, overview.x);
-    EXPECT_EQ(positionOf(s.modeWindow).y, overview.y + 512);
+    EXPECT_EQ(windowSize(s.screens.modeWindow).y, 128);
+    EXPECT_EQ(positionOf(s.screens.modeWindow).x, overview.x);
+    EXPECT_EQ(positionOf(s.screens.modeWindow).y, overview.y + 512);
     // Once the system has settled, a move is the user's: the next switch keeps both places.
     s.windowsPlacedAt.settlingUntil = SDL_GetTicks() - 1;
-    SDL_SetWindowPosition(s.overviewWindow, 0, 200);
+    SDL_SetWindowPosition(s.screens.overviewWindow, 0, 200);
     EXPECT_EQ(dispatchEvent(s, windowEvent(1, SDL_WINDOWEVENT_MOVED)), PassResult::Continue);
     EXPECT_EQ(release(s, SDLK_2), PassResult::Continue);
-    EXPECT_EQ(windowSize(s.modeWindow).x, 512);
-    EXPECT_EQ(positionOf(s.overviewWindow).y, 200);
-    EXPECT_EQ(positionOf(s.modeWindow).x, overview.x);
-    EXPECT_EQ(positionOf(s.modeWindow).y, overview.y + 512);
+    EXPECT_EQ(windowSize(s.screens.modeWindow).x, 512);
+    EXPECT_EQ(positionOf(s.screens.overviewWindow).y, 200);
+    EXPECT_EQ(positionOf(s.screens.modeWindow).x, overview.x);
+    EXPECT_EQ(positionOf(s.screens.modeWindow).y, overview.y + 512);
     teardownViewer(s);
 }
 
@@ -358,26 +360,26 @@ TEST_P(FirstLoadTest, ShowsTheImageIn15BitViewWithTheInitialOutline) {
     ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {"dump.bin"}, code)) << s.failure;
-    EXPECT_EQ(s.viewMode, ViewMode::Bpp15);
-    EXPECT_FALSE(s.useClut);
-    EXPECT_EQ(s.moveStep, 0);
-    EXPECT_EQ(s.clutStep, 16);
-    EXPECT_EQ(s.selection.x, 384);
-    EXPECT_EQ(s.selection.y, 192);
-    EXPECT_EQ(s.selection.w, 256);
-    EXPECT_EQ(s.selection.h, 128);
-    EXPECT_EQ(s.clutMarker.x, 384);
-    EXPECT_EQ(s.clutMarker.y, 192);
+    EXPECT_EQ(s.view.viewMode, ViewMode::Bpp15);
+    EXPECT_FALSE(s.view.useClut);
+    EXPECT_EQ(s.view.moveStep, 0);
+    EXPECT_EQ(s.view.clutStep, 16);
+    EXPECT_EQ(s.view.selection.x, 384);
+    EXPECT_EQ(s.view.selection.y, 192);
+    EXPECT_EQ(s.view.selection.w, 256);
+    EXPECT_EQ(s.view.selection.h, 128);
+    EXPECT_EQ(s.view.clutMarker.x, 384);
+    EXPECT_EQ(s.view.clutMarker.y, 192);
 
     const Image overview = referenceOverview(data, kInitialSelection, 0, 0, 0);
     const Image mode = referenceWhole15(data);
-    expectSameImage(readWindow(s.overviewWindow), overview, "overview after the load");
-    expectSameImage(readWindow(s.modeWindow), mode, "Mode viewer after the load");
+    expectSameImage(readWindow(s.screens.overviewWindow), overview, "overview after the load");
+    expectSameImage(readWindow(s.screens.modeWindow), mode, "Mode viewer after the load");
 
     EXPECT_EQ(passWith(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
-    expectSameImage(readWindow(s.overviewWindow), overview, "overview after a pass");
-    expectSameImage(readWindow(s.modeWindow), mode, "Mode viewer after a pass");
-    EXPECT_EQ(titleOf(s.overviewWindow), "VRAM overview");
+    expectSameImage(readWindow(s.screens.overviewWindow), overview, "overview after a pass");
+    expectSameImage(readWindow(s.screens.modeWindow), mode, "Mode viewer after a pass");
+    EXPECT_EQ(titleOf(s.screens.overviewWindow), "VRAM overview");
     teardownViewer(s);
 }
 
@@ -534,7 +536,8 @@ TEST_F(ViewerTest, LoopIgnoresQuitDropsAndOtherWindowEvents) {
     ViewerState& s = freshViewer();
     int code = 99;
     ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
-    const Image overview = readWindow(s.overviewWindow), mode = readWindow(s.modeWindow);
+    const Image overview = readWindow(s.screens.overviewWindow),
+                mode = readWindow(s.screens.modeWindow);
 
     const SDL_Event ignored[] = {quitEvent(),
                                  dropEvent(SDL_DROPFILE, pathOf("other.bin").c_str()),
@@ -550,14 +553,15 @@ TEST_F(ViewerTest, LoopIgnoresQuitDropsAndOtherWindowEvents) {
         EXPECT_TRUE(s.running);
     }
     EXPECT_EQ(s.inputPath, "vram.bin");
-    EXPECT_EQ(titleOf(s.overviewWindow), "VRAM overview");
-    EXPECT_EQ(titleOf(s.modeWindow), "Mode viewer");
-    expectSameImage(readWindow(s.overviewWindow), overview, "overview");
-    expectSameImage(readWindow(s.modeWindow), mode, "Mode viewer");
+    EXPECT_EQ(titleOf(s.screens.overviewWindow), "VRAM overview");
+    EXPECT_EQ(titleOf(s.screens.modeWindow), "Mode viewer");
+    expectSameImage(readWindow(s.screens.overviewWindow), overview, "overview");
+    expectSameImage(readWindow(s.screens.modeWindow), mode, "Mode viewer");
 
     ASSERT_EQ(release(s, SDLK_RETURN), PassResult::Reload);
     ASSERT_TRUE(reloadDump(s)) << s.failure;
-    EXPECT_EQ(std::memcmp(s.vramBuffer, data.data(), data.size()), 0) << "the dropped file was read";
+    EXPECT_EQ(std::memcmp(s.screens.vramBuffer, data.data(), data.size()), 0)
+        << "the dropped file was read";
     teardownViewer(s);
 }
 
@@ -641,8 +645,8 @@ TEST_P(ReloadTest, EnterReleaseReloadsTheSamePathKeepingViewAndTitles) {
     const SDL_Rect selection = {387, 0, 256, 128};
     const std::string overviewTitle =
         "(X:387, Y:000, Offset:0x00306) [W:256, H:128] CLUT(X:400, Y:000, Offset:0x00320)";
-    ASSERT_EQ(titleOf(s.overviewWindow), overviewTitle);
-    ASSERT_EQ(titleOf(s.modeWindow), "4 BPP mode CLUT ");
+    ASSERT_EQ(titleOf(s.screens.overviewWindow), overviewTitle);
+    ASSERT_EQ(titleOf(s.screens.modeWindow), "4 BPP mode CLUT ");
 
     writeDump("dump.bin", c.rewrite(next));
     EXPECT_EQ(press(s, SDLK_RETURN), PassResult::Continue);
@@ -650,26 +654,26 @@ TEST_P(ReloadTest, EnterReleaseReloadsTheSamePathKeepingViewAndTitles) {
     ASSERT_TRUE(reloadDump(s)) << s.failure;
 
     const std::vector<Uint8> image = c.expected(before, next);
-    EXPECT_EQ(std::memcmp(s.vramBuffer, image.data(), image.size()), 0);
-    EXPECT_EQ(s.viewMode, ViewMode::Bpp4);
-    EXPECT_TRUE(s.useClut);
-    EXPECT_EQ(s.selection.x, selection.x);
-    EXPECT_EQ(s.selection.y, selection.y);
-    EXPECT_EQ(s.selection.w, selection.w);
-    EXPECT_EQ(s.selection.h, selection.h);
-    EXPECT_EQ(s.clutMarker.x, 400);
-    EXPECT_EQ(s.clutMarker.y, 0);
-    EXPECT_EQ(titleOf(s.overviewWindow), overviewTitle);
-    EXPECT_EQ(titleOf(s.modeWindow), "4 BPP mode CLUT ");
-    SDL_Point size = windowSize(s.modeWindow);
+    EXPECT_EQ(std::memcmp(s.screens.vramBuffer, image.data(), image.size()), 0);
+    EXPECT_EQ(s.view.viewMode, ViewMode::Bpp4);
+    EXPECT_TRUE(s.view.useClut);
+    EXPECT_EQ(s.view.selection.x, selection.x);
+    EXPECT_EQ(s.view.selection.y, selection.y);
+    EXPECT_EQ(s.view.selection.w, selection.w);
+    EXPECT_EQ(s.view.selection.h, selection.h);
+    EXPECT_EQ(s.view.clutMarker.x, 400);
+    EXPECT_EQ(s.view.clutMarker.y, 0);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow), overviewTitle);
+    EXPECT_EQ(titleOf(s.screens.modeWindow), "4 BPP mode CLUT ");
+    SDL_Point size = windowSize(s.screens.modeWindow);
     EXPECT_EQ(size.x, 1024);
     EXPECT_EQ(size.y, 128);
-    expectSameImage(readWindow(s.modeWindow),
+    expectSameImage(readWindow(s.screens.modeWindow),
                     referenceIndexed(image, false, selection,
                                      referencePalette(image, false, true, false, 400, 0)),
                     "Mode viewer after the reload");
-    expectSameImage(readWindow(s.overviewWindow), referenceOverview(image, selection, 400, 0, 16),
-                    "overview after the reload");
+    expectSameImage(readWindow(s.screens.overviewWindow),
+                    referenceOverview(image, selection, 400, 0, 16), "overview after the reload");
     EXPECT_EQ(passWith(s, windowEvent(1, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
     teardownViewer(s);
 }
@@ -695,8 +699,8 @@ TEST_F(ViewerTest, ReloadAfterTheFileIsDeletedEndsWithOne) {
     EXPECT_EQ(runUntilExit(s), 1);
     EXPECT_NE(s.failure.find("dump.bin"), std::string::npos) << s.failure;
     EXPECT_NE(s.failure.find(std::strerror(ENOENT)), std::string::npos) << s.failure;
-    EXPECT_EQ(s.vramSurface, nullptr);
-    EXPECT_EQ(s.rgb24Surface, nullptr);
+    EXPECT_EQ(s.screens.vramSurface, nullptr);
+    EXPECT_EQ(s.screens.rgb24Surface, nullptr);
     teardownViewer(s);
 }
 
@@ -709,21 +713,21 @@ TEST_F(ViewerTest, TeardownLeavesNothingAndTheViewerCanStartAgain) {
         ViewerState& s = freshViewer();
         int code = 99;
         ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
-        EXPECT_EQ(SDL_GetWindowID(s.overviewWindow), 1u);
-        EXPECT_EQ(SDL_GetWindowID(s.modeWindow), 2u);
+        EXPECT_EQ(SDL_GetWindowID(s.screens.overviewWindow), 1u);
+        EXPECT_EQ(SDL_GetWindowID(s.screens.modeWindow), 2u);
         tap(s, SDLK_1, KMOD_LSHIFT);
         tap(s, SDLK_0);
         teardownViewer(s);
-        EXPECT_EQ(s.overviewWindow, nullptr);
-        EXPECT_EQ(s.modeWindow, nullptr);
-        EXPECT_EQ(s.overviewSurface, nullptr);
-        EXPECT_EQ(s.modeSurface, nullptr);
-        EXPECT_EQ(s.vramSurface, nullptr);
-        EXPECT_EQ(s.rgb24Surface, nullptr);
-        EXPECT_EQ(s.index4Surface, nullptr);
-        EXPECT_EQ(s.index8Surface, nullptr);
-        EXPECT_EQ(s.vramBuffer, nullptr);
-        EXPECT_EQ(s.rgb24Buffer, nullptr);
+        EXPECT_EQ(s.screens.overviewWindow, nullptr);
+        EXPECT_EQ(s.screens.modeWindow, nullptr);
+        EXPECT_EQ(s.screens.overviewSurface, nullptr);
+        EXPECT_EQ(s.screens.modeSurface, nullptr);
+        EXPECT_EQ(s.screens.vramSurface, nullptr);
+        EXPECT_EQ(s.screens.rgb24Surface, nullptr);
+        EXPECT_EQ(s.screens.index4Surface, nullptr);
+        EXPECT_EQ(s.screens.index8Surface, nullptr);
+        EXPECT_EQ(s.screens.vramBuffer, nullptr);
+        EXPECT_EQ(s.screens.rgb24Buffer, nullptr);
         EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         EXPECT_EQ(SDL_GetWindowFromID(1), nullptr);

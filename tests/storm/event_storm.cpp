@@ -307,8 +307,8 @@ const char* const kEdgeNames[] = {
     "4 BPP at 384 x 504", "step 1 at h 504"};
 
 Uint32 edgesOf(const ViewerState& st) {
-    const SDL_Rect& r = st.selection;
-    const ClutMarker& m = st.clutMarker;
+    const SDL_Rect& r = st.view.selection;
+    const ClutMarker& m = st.view.clutMarker;
     Uint32 e = 0;
     if (r.w == 64) e |= kMinWidth;
     if (r.w == 384) e |= kMaxWidth;
@@ -324,12 +324,16 @@ Uint32 edgesOf(const ViewerState& st) {
     if (m.x == 1024 && m.count == 0) e |= kMarkerRightNoPalette;
     if (m.y == 0) e |= kMarkerTop;
     if (m.y == 511) e |= kMarkerBottom;
-    if (st.useClut) e |= st.viewMode == ViewMode::Bpp4 ? kClut4 : kClut8;
-    if (st.grayReversed && !st.useClut && st.viewMode == ViewMode::Bpp4) e |= kReversed4;
-    if (st.grayReversed && !st.useClut && st.viewMode == ViewMode::Bpp8) e |= kReversed8;
-    if (st.viewMode == ViewMode::Bpp24) e |= kView24;
-    if (st.viewMode == ViewMode::Bpp4 && r.w == 384 && r.h == 504) e |= kMaxBoth4;
-    if (st.moveStep == 1 && r.h == 504) e |= kStepOneAtMaxHeight;
+    if (st.view.useClut) e |= st.view.viewMode == ViewMode::Bpp4 ? kClut4 : kClut8;
+    if (st.view.grayReversed && !st.view.useClut && st.view.viewMode == ViewMode::Bpp4) {
+        e |= kReversed4;
+    }
+    if (st.view.grayReversed && !st.view.useClut && st.view.viewMode == ViewMode::Bpp8) {
+        e |= kReversed8;
+    }
+    if (st.view.viewMode == ViewMode::Bpp24) e |= kView24;
+    if (st.view.viewMode == ViewMode::Bpp4 && r.w == 384 && r.h == 504) e |= kMaxBoth4;
+    if (st.view.moveStep == 1 && r.h == 504) e |= kStepOneAtMaxHeight;
     return e;
 }
 
@@ -364,41 +368,42 @@ void compareWithModel(Storm& s) {
     ViewerState& st = s.state;
     Model& m = s.model;
     char why[300];
-    const bool same = st.selection.x == m.sel.x && st.selection.y == m.sel.y &&
-                      st.selection.w == m.sel.w && st.selection.h == m.sel.h &&
-                      st.clutMarker.x == m.markerX && st.clutMarker.y == m.markerY &&
-                      st.clutMarker.count == m.count && st.viewMode == m.mode &&
-                      st.useClut == m.useClut && st.grayReversed == m.grayReversed &&
-                      st.moveStep == m.moveStep && st.clutStep == m.clutStep &&
+    const bool same = st.view.selection.x == m.sel.x && st.view.selection.y == m.sel.y &&
+                      st.view.selection.w == m.sel.w && st.view.selection.h == m.sel.h &&
+                      st.view.clutMarker.x == m.markerX && st.view.clutMarker.y == m.markerY &&
+                      st.view.clutMarker.count == m.count && st.view.viewMode == m.mode &&
+                      st.view.useClut == m.useClut && st.view.grayReversed == m.grayReversed &&
+                      st.view.moveStep == m.moveStep && st.view.clutStep == m.clutStep &&
                       st.running == m.running;
     if (same) return;
     std::snprintf(why, sizeof why,
                   "state {%d,%d,%d,%d} marker (%d,%d,%d) mode %x clut %d rev %d step %d/%d run %d"
                   " where the rules give {%d,%d,%d,%d} (%d,%d,%d) %x %d %d %d/%d %d",
-                  st.selection.x, st.selection.y, st.selection.w, st.selection.h, st.clutMarker.x,
-                  st.clutMarker.y, st.clutMarker.count, static_cast<unsigned>(st.viewMode),
-                  st.useClut, st.grayReversed, st.moveStep, st.clutStep, st.running, m.sel.x,
-                  m.sel.y, m.sel.w, m.sel.h, m.markerX, m.markerY, m.count,
-                  static_cast<unsigned>(m.mode), m.useClut, m.grayReversed, m.moveStep,
-                  m.clutStep, m.running);
+                  st.view.selection.x, st.view.selection.y, st.view.selection.w,
+                  st.view.selection.h, st.view.clutMarker.x, st.view.clutMarker.y,
+                  st.view.clutMarker.count, static_cast<unsigned>(st.view.viewMode),
+                  st.view.useClut, st.view.grayReversed, st.view.moveStep, st.view.clutStep,
+                  st.running, m.sel.x, m.sel.y, m.sel.w, m.sel.h, m.markerX, m.markerY, m.count,
+                  static_cast<unsigned>(m.mode), m.useClut, m.grayReversed, m.moveStep, m.clutStep,
+                  m.running);
     report(s, why);
-    m.sel = st.selection;
-    m.markerX = st.clutMarker.x;
-    m.markerY = st.clutMarker.y;
-    m.count = st.clutMarker.count;
-    m.mode = st.viewMode;
-    m.useClut = st.useClut;
-    m.grayReversed = st.grayReversed;
-    m.moveStep = st.moveStep;
-    m.clutStep = st.clutStep;
+    m.sel = st.view.selection;
+    m.markerX = st.view.clutMarker.x;
+    m.markerY = st.view.clutMarker.y;
+    m.count = st.view.clutMarker.count;
+    m.mode = st.view.viewMode;
+    m.useClut = st.view.useClut;
+    m.grayReversed = st.view.grayReversed;
+    m.moveStep = st.view.moveStep;
+    m.clutStep = st.view.clutStep;
     m.running = st.running;
 }
 
 // After an event that sets a title, both are parsed back; after any other event they must be
 // the texts they were, which costs two string comparisons.
 void checkTitles(Storm& s) {
-    const char* overview = SDL_GetWindowTitle(s.state.overviewWindow);
-    const char* mode = SDL_GetWindowTitle(s.state.modeWindow);
+    const char* overview = SDL_GetWindowTitle(s.state.screens.overviewWindow);
+    const char* mode = SDL_GetWindowTitle(s.state.screens.modeWindow);
     Titles& t = s.titles;
     if (!t.dirty) {
         if (t.lastOverview != overview || t.lastMode != mode) {
@@ -421,7 +426,8 @@ void checkTitles(Storm& s) {
 void checkPalette(Storm& s) {
     const Model& m = s.model;
     if (!indexed(m.mode)) return;
-    const SDL_Surface* surface = m.mode == ViewMode::Bpp4 ? s.state.index4Surface : s.state.index8Surface;
+    const SDL_Surface* surface =
+        m.mode == ViewMode::Bpp4 ? s.state.screens.index4Surface : s.state.screens.index8Surface;
     if (!surface || !surface->format->palette) return;  // reported by the size check
     const SDL_Color* colors = surface->format->palette->colors;
     const int entries = entriesOf(m.mode), step = m.mode == ViewMode::Bpp8 ? 1 : 16;
@@ -451,17 +457,17 @@ void checkAfterEvent(Storm& s) {
 }
 
 void checkLoadedImage(Storm& s) {
-    if (std::memcmp(s.state.vramBuffer, s.vram.data(), kImageBytes) != 0) {
+    if (std::memcmp(s.state.screens.vramBuffer, s.vram.data(), kImageBytes) != 0) {
         size_t at = 0;
-        while (s.state.vramBuffer[at] == s.vram[at]) ++at;
+        while (s.state.screens.vramBuffer[at] == s.vram[at]) ++at;
         report(s, "the loaded image differs from the file's at byte " + std::to_string(at));
-        std::memcpy(s.vram.data(), s.state.vramBuffer, kImageBytes);
+        std::memcpy(s.vram.data(), s.state.screens.vramBuffer, kImageBytes);
     }
     // A few pixels of the 24-bit view against the image: bytes 3i..3i+2 of row r.
     for (int k = 0; k < 4; ++k) {
         const size_t i = below(s, 682), r = below(s, 512);
-        if (std::memcmp(s.state.rgb24Buffer + (682 * r + i) * 4,
-                        s.state.vramBuffer + 2048 * r + 3 * i, 3) != 0) {
+        if (std::memcmp(s.state.screens.rgb24Buffer + (682 * r + i) * 4,
+                        s.state.screens.vramBuffer + 2048 * r + 3 * i, 3) != 0) {
             report(s, "24-bit view pixel (" + std::to_string(i) + ", " + std::to_string(r) +
                           ") is not the image's bytes");
         }
@@ -535,10 +541,12 @@ SDL_Keycode bias(Storm& s, SDL_Keycode sym, Uint16 mod) {
     const bool growPhase = inGrowPhase(s);
     if (growPhase && sym == SDLK_LEFT && chance(s, 60)) return SDLK_RIGHT;
     if (!shiftIn(mod)) return sym;
-    if (!growPhase && (sym == SDLK_d || sym == SDLK_s) && chance(s, 30))
+    if (!growPhase && (sym == SDLK_d || sym == SDLK_s) && chance(s, 30)) {
         return sym == SDLK_d ? SDLK_a : SDLK_w;
-    if (growPhase && (sym == SDLK_a || sym == SDLK_w) && chance(s, 60))
+    }
+    if (growPhase && (sym == SDLK_a || sym == SDLK_w) && chance(s, 60)) {
         return sym == SDLK_a ? SDLK_d : SDLK_s;
+    }
     return sym;
 }
 
@@ -686,8 +694,9 @@ void rewriteDump(Storm& s, DumpOnDisk& dump) {
     size_t offset = 0;
     if (kind >= 6 && kind < 8) source = &s.epsxe, offset = kEpsxeOffset;
     if (kind >= 8) source = &s.nopsx, offset = kNoPsxOffset;
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 32; ++i) {
         (*source)[offset + below(s, kImageBytes)] ^= static_cast<Uint8>(1 + below(s, 255));
+    }
 
     size_t length;
     switch (below(s, 8)) {
@@ -923,8 +932,9 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     printCounts("storm: all shards", sum, seconds);
     std::string missed;
-    for (int bit = 0; (1u << bit) & kAllEdges; ++bit)
+    for (int bit = 0; (1u << bit) & kAllEdges; ++bit) {
         if (!(sum.edges & (1u << bit))) missed += std::string(missed.empty() ? "" : ", ") + kEdgeNames[bit];
+    }
     std::printf("storm: limits reached: %s\n", missed.empty() ? "all" : ("all but " + missed).c_str());
     // A storm that never reached a limit has not tested it: the full run must reach them all.
     if (requireEdges && !missed.empty()) passed = false;

@@ -40,46 +40,54 @@ inline bool failCheck(std::string& why, const char* format, int a = 0, int b = 0
 // step of later presses (the 1-word step allows 8..511 rows) they stay multiples of 8 within
 // 64..384 and 64..504, and the whole selection lies inside VRAM.
 inline bool checkSelection(const SDL_Rect& sel, std::string& why) {
-    if (sel.w % 8 != 0 || sel.w < 64 || sel.w > 384)
+    if (sel.w % 8 != 0 || sel.w < 64 || sel.w > 384) {
         return failCheck(why, "selection width %d is not a multiple of 8 in 64..384", sel.w);
-    if (sel.h % 8 != 0 || sel.h < 64 || sel.h > 504)
+    }
+    if (sel.h % 8 != 0 || sel.h < 64 || sel.h > 504) {
         return failCheck(why, "selection height %d is not a multiple of 8 in 64..504", sel.h);
-    if (sel.x < 0 || sel.x > 1024 - sel.w)
+    }
+    if (sel.x < 0 || sel.x > 1024 - sel.w) {
         return failCheck(why, "selection x %d outside 0..%d (w %d)", sel.x, 1024 - sel.w, sel.w);
-    if (sel.y < 0 || sel.y > 512 - sel.h)
+    }
+    if (sel.y < 0 || sel.y > 512 - sel.h) {
         return failCheck(why, "selection y %d outside 0..%d (h %d)", sel.y, 512 - sel.h, sel.h);
+    }
     return true;
 }
 
 // The CLUT marker: its run of `count` words lies in its row, its x is a multiple of 16 (every
 // limit it can be clamped to is one), and in an indexed view it is aligned for that view's palette.
 inline bool checkClutMarker(const ViewerState& s, std::string& why) {
-    const ClutMarker& m = s.clutMarker;
-    const ViewNeeds needs = viewNeeds(s.viewMode, s.selection);
-    if (m.count != 0 && m.count != 16 && m.count != 256)
+    const ClutMarker& m = s.view.clutMarker;
+    const ViewNeeds needs = viewNeeds(s.view.viewMode, s.view.selection);
+    if (m.count != 0 && m.count != 16 && m.count != 256) {
         return failCheck(why, "marker count %d is none of 0, 16, 256", m.count);
+    }
     if (m.y < 0 || m.y > 511) return failCheck(why, "marker y %d outside 0..511", m.y);
-    if (m.x < 0 || m.x > 1024 - m.count)
+    if (m.x < 0 || m.x > 1024 - m.count) {
         return failCheck(why, "marker x %d outside 0..%d", m.x, 1024 - m.count);
+    }
     if (m.x % 16 != 0) return failCheck(why, "marker x %d is not a multiple of 16", m.x);
-    if (s.clutStep != needs.clutStep)
-        return failCheck(why, "clutStep %d where the view needs %d", s.clutStep, needs.clutStep);
+    if (s.view.clutStep != needs.clutStep)
+        return failCheck(why, "clutStep %d where the view needs %d", s.view.clutStep,
+                         needs.clutStep);
     if (needs.indexed) {
         if (m.count != needs.entries)
             return failCheck(why, "marker count %d in a view of %d entries", m.count,
                              needs.entries);
-        if (m.x % needs.clutStep != 0)
+        if (m.x % needs.clutStep != 0) {
             return failCheck(why, "marker x %d is not a multiple of %d", m.x, needs.clutStep);
+        }
     }
     return true;
 }
 
 // The shown indexed surface and the Mode viewer have the sizes the view needs.
 inline bool checkShownSizes(const ViewerState& s, std::string& why) {
-    const ViewNeeds needs = viewNeeds(s.viewMode, s.selection);
+    const ViewNeeds needs = viewNeeds(s.view.viewMode, s.view.selection);
     if (needs.indexed) {
         const SDL_Surface* surface =
-            s.viewMode == ViewMode::Bpp4 ? s.index4Surface : s.index8Surface;
+            s.view.viewMode == ViewMode::Bpp4 ? s.screens.index4Surface : s.screens.index8Surface;
         if (!surface) return failCheck(why, "the shown view has no indexed surface");
         if (surface->w != needs.surfaceW || surface->h != needs.surfaceH)
             return failCheck(why, "indexed surface %d x %d where the view needs %d x %d",
@@ -89,7 +97,7 @@ inline bool checkShownSizes(const ViewerState& s, std::string& why) {
                              surface->w);
     }
     int w = 0, h = 0;
-    SDL_GetWindowSize(s.modeWindow, &w, &h);
+    SDL_GetWindowSize(s.screens.modeWindow, &w, &h);
     if (w != needs.windowW || h != needs.windowH)
         return failCheck(why, "Mode viewer %d x %d where the view needs %d x %d", w, h,
                          needs.windowW, needs.windowH);
@@ -101,5 +109,6 @@ inline bool checkViewerInvariants(const ViewerState& s, std::string& why) {
         why = "the run failed: " + s.failure;
         return false;
     }
-    return checkSelection(s.selection, why) && checkClutMarker(s, why) && checkShownSizes(s, why);
+    return checkSelection(s.view.selection, why) && checkClutMarker(s, why) &&
+           checkShownSizes(s, why);
 }

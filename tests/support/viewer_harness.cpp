@@ -33,7 +33,8 @@ void ViewerTest::SetUp() {
 ViewerState& ViewerTest::freshViewer() {
     // Only a viewer that holds something is torn down: SDL started by the test itself, with
     // events pushed for the viewer to come, stays.
-    if (viewer.overviewWindow || viewer.modeWindow || viewer.vramBuffer || viewer.rgb24Buffer) {
+    if (viewer.screens.overviewWindow || viewer.screens.modeWindow || viewer.screens.vramBuffer ||
+        viewer.screens.rgb24Buffer) {
         teardownViewer(viewer);
     }
     viewer = ViewerState();
@@ -234,11 +235,11 @@ void expectWindowsShowReference(const ViewerState& state, const std::vector<Uint
                                 const SDL_Rect& selection, int clutX, int clutY,
                                 const std::string& when) {
     const std::string suffix = when.empty() ? "" : " " + when;
-    expectSameImage(readWindow(state.modeWindow),
+    expectSameImage(readWindow(state.screens.modeWindow),
                     referenceModeView(vram, view, useClut, grayReversed, selection, clutX, clutY),
                     "Mode viewer" + suffix);
     const int lineLength = useClut ? clutWidthFor(view) : 0;
-    expectSameImage(readWindow(state.overviewWindow),
+    expectSameImage(readWindow(state.screens.overviewWindow),
                     referenceOverview(vram, selection, clutX, clutY, lineLength),
                     "overview" + suffix);
 }

@@ -20,14 +20,14 @@ TEST(LoadCycle, LoadLaysTheSurfaceOverTheBufferAndShowsItOnTheOverview) {
     SurfacePtr overview = makeOverviewSurface();
     ASSERT_TRUE(overview);
     ViewerState state;
-    state.vramBuffer = vram.data();
-    state.overviewSurface = overview.get();
+    state.screens.vramBuffer = vram.data();
+    state.screens.overviewSurface = overview.get();
     state.inputPath = "raw";
 
     std::FILE* file = temporaryFileWith(wrapAsNoPsx(image));
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(loadVramDump(state, file));  // closes the file
-    SurfacePtr surface = ownSurface(state.vramSurface);
+    SurfacePtr surface = ownSurface(state.screens.vramSurface);
     ASSERT_TRUE(surface);
     EXPECT_TRUE(state.failure.empty());
     EXPECT_TRUE(vram == image);
@@ -66,13 +66,13 @@ TEST(LoadCycle, ReadErrorEndsTheRunNamingThePathAndTheReason) {
         ViewerState state;
         std::vector<Uint8> vram = previous;
         SurfacePtr overview = makeOverviewSurface();
-        state.vramBuffer = vram.data();
-        state.overviewSurface = overview.get();
+        state.screens.vramBuffer = vram.data();
+        state.screens.overviewSurface = overview.get();
         state.inputPath = dir.string();
         std::FILE* again = std::fopen(dir.string().c_str(), "rb");
         ASSERT_NE(again, nullptr);
         EXPECT_FALSE(loadVramDump(state, again));  // closes the file
-        EXPECT_EQ(state.vramSurface, nullptr);
+        EXPECT_EQ(state.screens.vramSurface, nullptr);
         EXPECT_FALSE(state.running);
         EXPECT_NE(state.failure.find(dir.string()), std::string::npos) << state.failure;
         EXPECT_NE(state.failure.find(std::strerror(result.error)), std::string::npos)
@@ -89,10 +89,10 @@ TEST(LoadCycle, Rgb24SurfaceShowsTheBytesAsRedGreenBlue) {
     std::memcpy(vram.data() + 511 * 2048 + 2043, "\xC1\xC2\xC3", 3);  // last pixel of row 511
     std::vector<Uint8> rgb24(kRgb24Bytes, 0xEE);
     ViewerState state;
-    state.vramBuffer = vram.data();
-    state.rgb24Buffer = rgb24.data();
+    state.screens.vramBuffer = vram.data();
+    state.screens.rgb24Buffer = rgb24.data();
     ASSERT_TRUE(convertRgb24(state));
-    SurfacePtr surface = ownSurface(state.rgb24Surface);
+    SurfacePtr surface = ownSurface(state.screens.rgb24Surface);
     ASSERT_TRUE(surface);
     EXPECT_EQ(surface->pixels, static_cast<void*>(rgb24.data()));
     EXPECT_EQ(surface->w, 682);

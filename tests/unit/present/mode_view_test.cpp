@@ -33,7 +33,7 @@ TEST(ModeViewSize, EachView) {
 
 TEST(RecreateIndexSurface, NewSurfaceFitsTheSelectionWithRowsBackToBack) {
     ViewerState state;
-    state.selection = {640, 8, 384, 504};
+    state.view.selection = {640, 8, 384, 504};
     struct Case {
         ViewMode mode;
         int w;
@@ -41,10 +41,11 @@ TEST(RecreateIndexSurface, NewSurfaceFitsTheSelectionWithRowsBackToBack) {
     const Case cases[] = {{ViewMode::Bpp4, 1536}, {ViewMode::Bpp8, 768}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w);
-        ASSERT_TRUE(recreateIndexSurface(state, c.mode, state.selection));
-        SDL_Surface* surface = c.mode == ViewMode::Bpp4 ? state.index4Surface : state.index8Surface;
+        ASSERT_TRUE(recreateIndexSurface(state.screens, c.mode, state.view.selection));
+        SDL_Surface* surface =
+            c.mode == ViewMode::Bpp4 ? state.screens.index4Surface : state.screens.index8Surface;
         ASSERT_NE(surface, nullptr);
-        EXPECT_EQ(surface, indexSurfaceFor(state, c.mode));
+        EXPECT_EQ(surface, indexSurfaceFor(state.screens, c.mode));
         EXPECT_EQ(surface->w, c.w);
         EXPECT_EQ(surface->h, 504);
         EXPECT_EQ(surface->pitch, c.w);
@@ -53,15 +54,15 @@ TEST(RecreateIndexSurface, NewSurfaceFitsTheSelectionWithRowsBackToBack) {
         EXPECT_EQ(surface->format->palette->ncolors, 256);
     }
     // A second call replaces the surface at the new size.
-    state.selection = {384, 192, 256, 128};
-    ASSERT_TRUE(recreateIndexSurface(state, ViewMode::Bpp4, state.selection));
-    EXPECT_EQ(state.index4Surface->w, 1024);
-    EXPECT_EQ(state.index4Surface->h, 128);
-    EXPECT_EQ(state.index8Surface->w, 768) << "the other view's surface is left alone";
-    EXPECT_EQ(indexSurfaceFor(state, ViewMode::Bpp15), nullptr);
-    EXPECT_EQ(indexSurfaceFor(state, ViewMode::Bpp24), nullptr);
-    SDL_FreeSurface(state.index4Surface);
-    SDL_FreeSurface(state.index8Surface);
+    state.view.selection = {384, 192, 256, 128};
+    ASSERT_TRUE(recreateIndexSurface(state.screens, ViewMode::Bpp4, state.view.selection));
+    EXPECT_EQ(state.screens.index4Surface->w, 1024);
+    EXPECT_EQ(state.screens.index4Surface->h, 128);
+    EXPECT_EQ(state.screens.index8Surface->w, 768) << "the other view's surface is left alone";
+    EXPECT_EQ(indexSurfaceFor(state.screens, ViewMode::Bpp15), nullptr);
+    EXPECT_EQ(indexSurfaceFor(state.screens, ViewMode::Bpp24), nullptr);
+    SDL_FreeSurface(state.screens.index4Surface);
+    SDL_FreeSurface(state.screens.index8Surface);
 }
 
 }  // namespace

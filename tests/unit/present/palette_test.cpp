@@ -51,8 +51,8 @@ void setUpRig(PaletteRig& rig, std::vector<Uint8> vram) {
     ASSERT_TRUE(rig.vramSurface && rig.indexSurface);
     std::vector<SDL_Color> untouched(256, kUntouched);
     ASSERT_EQ(SDL_SetPaletteColors(rig.indexSurface->format->palette, untouched.data(), 0, 256), 0);
-    rig.state.vramBuffer = rig.vram.data();
-    rig.state.vramSurface = rig.vramSurface.get();
+    rig.state.screens.vramBuffer = rig.vram.data();
+    rig.state.screens.vramSurface = rig.vramSurface.get();
 }
 
 bool sameColour(const SDL_Color& a, const SDL_Color& b) {
@@ -85,14 +85,14 @@ TEST(BuildPalette, ClutIsReadAtTheMarker) {
             if (x < c.x || x >= c.x + c.count) putVramWord(vram, x, c.y, 0);
         }
         setUpRig(rig, vram);
-        rig.state.viewMode = c.mode;
-        rig.state.useClut = true;
-        rig.state.grayReversed = true;  // no effect on a CLUT
-        rig.state.clutMarker = {c.x, c.y, 0};
-        buildPalette(rig.state.vramBuffer, rig.state, rig.indexSurface.get());
-        EXPECT_EQ(rig.state.clutMarker.count, c.count);
-        EXPECT_EQ(rig.state.clutMarker.x, c.x);
-        EXPECT_EQ(rig.state.clutMarker.y, c.y);
+        rig.state.view.viewMode = c.mode;
+        rig.state.view.useClut = true;
+        rig.state.view.grayReversed = true;  // no effect on a CLUT
+        rig.state.view.clutMarker = {c.x, c.y, 0};
+        buildPalette(rig.state.screens.vramBuffer, rig.state.view, rig.indexSurface.get());
+        EXPECT_EQ(rig.state.view.clutMarker.count, c.count);
+        EXPECT_EQ(rig.state.view.clutMarker.x, c.x);
+        EXPECT_EQ(rig.state.view.clutMarker.y, c.y);
         const SDL_Color* palette = paletteOf(rig);
         for (int i = 0; i < 256; ++i) {
             SDL_Color expected = kUntouched;
@@ -127,12 +127,12 @@ TEST(BuildPalette, GrayscaleRamps) {
         for (ClutMarker marker : {ClutMarker{384, 192, 0}, ClutMarker{1008, 511, 256}}) {
             PaletteRig rig;
             setUpRig(rig, makeNoiseVram(42));
-            rig.state.viewMode = c.mode;
-            rig.state.useClut = false;
-            rig.state.grayReversed = c.reversed;
-            rig.state.clutMarker = marker;
-            buildPalette(rig.state.vramBuffer, rig.state, rig.indexSurface.get());
-            EXPECT_EQ(rig.state.clutMarker.count, c.count);
+            rig.state.view.viewMode = c.mode;
+            rig.state.view.useClut = false;
+            rig.state.view.grayReversed = c.reversed;
+            rig.state.view.clutMarker = marker;
+            buildPalette(rig.state.screens.vramBuffer, rig.state.view, rig.indexSurface.get());
+            EXPECT_EQ(rig.state.view.clutMarker.count, c.count);
             const SDL_Color* palette = paletteOf(rig);
             for (int i = 0; i < 256; ++i) {
                 SDL_Color expected = kUntouched;
