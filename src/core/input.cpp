@@ -1,8 +1,6 @@
 // Input bindings: presses change the state and redraw at once; releases switch views.
 #include "core/input.h"
 
-#include "core/key_bindings.h"
-#include "core/load_cycle.h"
 #include "present/mode_view.h"
 #include "present/overlay.h"
 #include "present/titles.h"
@@ -31,29 +29,29 @@ SDL_Point pointerToVram(ViewMode mode, const SDL_Rect& selection, Uint32 px, Uin
     return {static_cast<int>(x), static_cast<int>(y)};
 }
 
-static const char kNoIndexSurface[] = "cannot create the indexed surface";
+static const InputResult kDone = {false, nullptr};
 
-void redrawAfterChange(ViewerState& state, bool resized) {
+InputResult redrawAfterChange(ViewerState& state, bool resized) {
     drawOverview(state.screens, state.view);
-    if (!isIndexedView(state.view.viewMode)) return;
+    if (!isIndexedView(state.view.viewMode)) return kDone;
     if (resized &&
         !recreateIndexSurface(state.screens, state.view.viewMode, state.view.selection)) {
-        failRun(state, sdlReason(kNoIndexSurface));
-        return;
+        return {false, kNoIndexSurface};
     }
-    showCurrentView(state);
+    if (!redrawModeViewer(state.screens, state.view)) return {false, kNoWindowSurface};
+    return kDone;
 }
 
-void handleKeyDown(ViewerState& state, const SDL_KeyboardEvent& key) {
-    const Uint16 modifiers = key.keysym.mod;
+InputResult handleKeyDown(ViewerState& state, KeyBinding binding, Uint16 modifiers) {
     const bool shift = shiftHeld(modifiers);
     const int step = moveStepFor(modifiers);
-    state.view.moveStep = step;
-    SDL_Rect& sel = state.view.selection;
-    ClutMarker& marker = state.view.clutMarker;
+    ViewSettings& view = state.view;
+    view.moveStep = step;
+    SDL_Rect& sel = view.selection;
+    ClutMarker& marker = view.clutMarker;
 
     // Unbounded here: drawOverview below clamps every change in this same event.
-    switch (keyBindingFor(key.keysym.sym, key.keysym.scancode, state.layoutCharacters)) {
+    switch (binding) {
         case KeyBinding::Escape: state.running = false; break;
         // Shift resizes instead of moving; with Shift held the step is always 8.
         case KeyBinding::A: (shift ? sel.w : sel.x) -= step; break;
@@ -63,59 +61,68 @@ void handleKeyDown(ViewerState& state, const SDL_KeyboardEvent& key) {
         case KeyBinding::Up: marker.y -= step; break;
         case KeyBinding::Down: marker.y += step; break;
         // clutStep is the one the last drawOverview left, so it belongs to the view shown then.
-        case KeyBinding::Left: marker.x -= state.view.clutStep; break;
-        case KeyBinding::Right: marker.x += state.view.clutStep; break;
+        case KeyBinding::Left: marker.x -= view.clutStep; break;
+        case KeyBinding::Right: marker.x += view.clutStep; break;
         case KeyBinding::Backquote:
-            if (isIndexedView(state.view.viewMode)) {
-                state.view.grayReversed = !state.view.grayReversed;
-            }
-            updateTitles(state.screens.overviewWindow, state.screens.modeWindow, state.view);
+            if (isIndexedView(view.viewMode)) view.grayReversed = !view.grayReversed;
+            updateTitles(state.screens.overviewWindow, state.screens.modeWindow, view);
             break;
         default: break;
     }
 
     // Only Shift can change the size, so only then is the surface remade.
-    redrawAfterChange(state, shift);
+    return redrawAfterChange(state, shift);
 }
 
-static void switchToWholeImageView(ViewerState& state, ViewMode target) {
-    state.view.useClut = false;
-    if (state.view.viewMode == target) return;
-    const bool leavingIndexedView = isIndexedView(state.view.viewMode);
-    state.view.viewMode = target;
-    if (!showCurrentView(state)) return;
-    // No CLUT is in use any more: erase its line and let clutStep follow the new view.
-    if (leavingIndexedView) drawOverview(state.screens, state.view);
-}
-
-static void switchToIndexedView(ViewerState& state, ViewMode target, bool clutPalette) {
-    state.view.viewMode = target;
-    state.view.useClut = clutPalette;
-    if (!recreateIndexSurface(state.screens, target, state.view.selection)) {
-        failRun(state, sdlReason(kNoIndexSurface));
-        return;
+// A switch of view: to a whole-image view (never with a CLUT; nothing to do when it is shown
+// already), or to an indexed one with the CLUT palette or the grayscale ramp.
+static InputResult switchView(Screens& screens, ViewSettings& view, ViewMode target,
+                              bool clutPalette) {
+    const bool indexed = isIndexedView(target);
+    view.useClut = indexed && clutPalette;
+    if (!indexed && view.viewMode == target) return kDone;
+    const bool leavingIndexedView = isIndexedView(view.viewMode);
+    view.viewMode = target;
+    if (indexed) {
+        // The palette is read at the marker, so it has to fit the new view's CLUT first.
+        const int clutWidth = clutWidthFor(target);
+        alignClutMarker(view.clutMarker, clutWidth, clutWidth);
+        if (!recreateIndexSurface(screens, target, view.selection)) {
+            return {false, kNoIndexSurface};
+        }
     }
-    // The palette is read at the marker, so it has to fit the new view's CLUT first. The
-    // selection is already clamped (every change that moves it draws the overview), so the
-    // Mode viewer comes first: its palette sets the marker's count, the length of the line.
-    const int clutWidth = clutWidthFor(target);
-    alignClutMarker(state.view.clutMarker, clutWidth, clutWidth);
-    if (!showCurrentView(state)) return;
-    drawOverview(state.screens, state.view);
+    // The selection is already clamped (every change that moves it draws the overview), so the
+    // Mode viewer comes first: an indexed view's palette sets the marker's count, the length of
+    // the line the overlay draws.
+    if (!redrawModeViewer(screens, view)) return {false, kNoWindowSurface};
+    // Leaving an indexed view erases the CLUT's line and lets clutStep follow the new view.
+    if (indexed || leavingIndexedView) drawOverview(screens, view);
+    return kDone;
 }
 
-bool handleKeyUp(ViewerState& state, const SDL_KeyboardEvent& key) {
-    const bool shift = shiftHeld(key.keysym.mod);
-    switch (keyBindingFor(key.keysym.sym, key.keysym.scancode, state.layoutCharacters)) {
-        case KeyBinding::Enter: return true;
-        case KeyBinding::Digit0: switchToWholeImageView(state, ViewMode::Bpp24); break;
-        case KeyBinding::Digit9: switchToWholeImageView(state, ViewMode::Bpp15); break;
-        case KeyBinding::Digit1: switchToIndexedView(state, ViewMode::Bpp4, shift); break;
-        case KeyBinding::Digit2: switchToIndexedView(state, ViewMode::Bpp8, shift); break;
+InputResult handleKeyUp(ViewerState& state, KeyBinding binding, Uint16 modifiers) {
+    const bool shift = shiftHeld(modifiers);
+    InputResult result = kDone;
+    switch (binding) {
+        case KeyBinding::Enter: return {true, nullptr};
+        case KeyBinding::Digit0:
+            result = switchView(state.screens, state.view, ViewMode::Bpp24, false);
+            break;
+        case KeyBinding::Digit9:
+            result = switchView(state.screens, state.view, ViewMode::Bpp15, false);
+            break;
+        case KeyBinding::Digit1:
+            result = switchView(state.screens, state.view, ViewMode::Bpp4, shift);
+            break;
+        case KeyBinding::Digit2:
+            result = switchView(state.screens, state.view, ViewMode::Bpp8, shift);
+            break;
         default: break;
     }
-    updateTitles(state.screens.overviewWindow, state.screens.modeWindow, state.view);
-    return false;
+    if (!result.failedStep) {
+        updateTitles(state.screens.overviewWindow, state.screens.modeWindow, state.view);
+    }
+    return result;
 }
 
 void handleMouseMotion(ViewerState& state, const SDL_MouseMotionEvent& motion) {

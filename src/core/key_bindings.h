@@ -45,3 +45,8 @@ LayoutCharacters currentLayoutCharacters();
 // The binding of a key event: the one of its key code when it has one; else, for a binding
 // whose character the layout lacks, the one whose US position the scancode is; else None.
 KeyBinding keyBindingFor(SDL_Keycode key, SDL_Scancode scancode, const LayoutCharacters& layout);
+
+// The binding of a key event's key code and scancode.
+inline KeyBinding keyBindingFor(const SDL_Keysym& key, const LayoutCharacters& layout) {
+    return keyBindingFor(key.sym, key.scancode, layout);
+}

@@ -49,5 +49,5 @@ bool convertRgb24(ViewerState& state) {
 
 bool showCurrentView(ViewerState& state) {
     if (redrawModeViewer(state.screens, state.view)) return true;
-    return failRun(state, sdlReason("cannot get the window surface"));
+    return failRun(state, sdlReason(kNoWindowSurface));
 }

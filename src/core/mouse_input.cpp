@@ -34,7 +34,7 @@ static bool sameSelection(const SDL_Rect& a, const SDL_Rect& b) {
 // Moves what the drag holds to the word and redraws as the equivalent key press would: the
 // overlay, and in the indexed views the palette and the Mode viewer, whose surface is remade
 // only when the size changed. Nothing is drawn when the clamps leave everything where it was.
-static void dragTo(ViewerState& state, SDL_Point word) {
+static InputResult dragTo(ViewerState& state, SDL_Point word) {
     SDL_Rect selection = state.view.selection;
     ClutMarker marker = state.view.clutMarker;
     switch (state.pointerDrag) {
@@ -51,11 +51,11 @@ static void dragTo(ViewerState& state, SDL_Point word) {
             marker.y = word.y;
             alignClutMarker(marker, clutWidthFor(state.view.viewMode), marker.count);
             break;
-        case PointerDrag::None: return;
+        case PointerDrag::None: return {false, nullptr};
     }
     if (sameSelection(selection, state.view.selection) && marker.x == state.view.clutMarker.x &&
         marker.y == state.view.clutMarker.y) {
-        return;
+        return {false, nullptr};
     }
     const bool resized =
         selection.w != state.view.selection.w || selection.h != state.view.selection.h;
@@ -63,7 +63,7 @@ static void dragTo(ViewerState& state, SDL_Point word) {
     eraseOverlayMarks(state.screens, state.view);
     state.view.selection = selection;
     state.view.clutMarker = marker;
-    redrawAfterChange(state, resized);
+    return redrawAfterChange(state, resized);
 }
 
 static void endDrag(ViewerState& state) {
@@ -72,9 +72,10 @@ static void endDrag(ViewerState& state) {
     updateTitles(state.screens.overviewWindow, state.screens.modeWindow, state.view);
 }
 
-void handleMouseButtonDown(ViewerState& state, const SDL_MouseButtonEvent& button) {
-    if (state.pointerDrag != PointerDrag::None) return;
-    if (button.windowID != SDL_GetWindowID(state.screens.overviewWindow)) return;
+InputResult handleMouseButtonDown(ViewerState& state, const SDL_MouseButtonEvent& button) {
+    const InputResult nothing = {false, nullptr};
+    if (state.pointerDrag != PointerDrag::None) return nothing;
+    if (button.windowID != SDL_GetWindowID(state.screens.overviewWindow)) return nothing;
     PointerDrag drag = PointerDrag::None;
     if (button.button == SDL_BUTTON_LEFT) {
         // Button events carry no modifiers; SDL's keyboard state holds them.
@@ -83,12 +84,12 @@ void handleMouseButtonDown(ViewerState& state, const SDL_MouseButtonEvent& butto
     } else if (button.button == SDL_BUTTON_RIGHT) {
         drag = PointerDrag::ClutMarker;
     } else {
-        return;
+        return nothing;
     }
     state.pointerDrag = drag;
     state.dragButton = button.button;
     state.dragAnchor = {state.view.selection.x, state.view.selection.y};
-    dragTo(state, overviewWordAt(button.x, button.y));
+    return dragTo(state, overviewWordAt(button.x, button.y));
 }
 
 void handleMouseButtonUp(ViewerState& state, const SDL_MouseButtonEvent& button) {
@@ -126,14 +127,15 @@ SDL_MouseMotionEvent latestQueuedMotion(const ViewerState& state,
     return latest;
 }
 
-void handlePointerDrag(ViewerState& state, const SDL_MouseMotionEvent& motion) {
-    if (state.pointerDrag == PointerDrag::None) return;
+InputResult handlePointerDrag(ViewerState& state, const SDL_MouseMotionEvent& motion) {
+    const InputResult nothing = {false, nullptr};
+    if (state.pointerDrag == PointerDrag::None) return nothing;
     // Motion with the button up moves nothing: its release went elsewhere.
     if ((motion.state & SDL_BUTTON(state.dragButton)) == 0) {
         endDrag(state);
-        return;
+        return nothing;
     }
     SDL_Point place;
-    if (!pointerOverOverview(state, motion.windowID, motion.x, motion.y, place)) return;
-    dragTo(state, overviewWordAt(place.x, place.y));
+    if (!pointerOverOverview(state, motion.windowID, motion.x, motion.y, place)) return nothing;
+    return dragTo(state, overviewWordAt(place.x, place.y));
 }

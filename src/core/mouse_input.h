@@ -2,6 +2,7 @@
 // bottom-right corner), the right button the CLUT marker; a drag follows the pointer.
 #pragma once
 
+#include "core/input.h"
 #include "core/viewer_state.h"
 
 // The VRAM word under overview pixel (x, y), a position past an edge taken as the edge's word:
@@ -15,7 +16,7 @@ SDL_Rect selectionWithCornerAt(SDL_Point anchor, SDL_Point corner);
 
 // A press over the overview starts a drag and applies it at once; every other press (another
 // window, another button, a second button while one drags) changes nothing.
-void handleMouseButtonDown(ViewerState& state, const SDL_MouseButtonEvent& button);
+InputResult handleMouseButtonDown(ViewerState& state, const SDL_MouseButtonEvent& button);
 
 // The release of the dragging button ends the drag and rewrites the titles; others do nothing.
 void handleMouseButtonUp(ViewerState& state, const SDL_MouseButtonEvent& button);
@@ -28,4 +29,4 @@ SDL_MouseMotionEvent latestQueuedMotion(const ViewerState& state,
 
 // Motion while a button drags moves what it drags to the pointer; a drag whose button SDL no
 // longer reports held (its release went elsewhere) ends as a release would.
-void handlePointerDrag(ViewerState& state, const SDL_MouseMotionEvent& motion);
+InputResult handlePointerDrag(ViewerState& state, const SDL_MouseMotionEvent& motion);

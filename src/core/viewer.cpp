@@ -180,6 +180,11 @@ bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
     return true;
 }
 
+// A surface an input handler could not have ends the run, with SDL's words for why.
+static void recordFailure(ViewerState& state, const InputResult& result) {
+    if (result.failedStep) failRun(state, sdlReason(result.failedStep));
+}
+
 PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
     switch (event.type) {
         case SDL_WINDOWEVENT:
@@ -196,28 +201,31 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
             break;
         case SDL_KEYDOWN: {
             const SDL_Point size = modeViewerSize(state);
-            handleKeyDown(state, event.key);
+            const KeyBinding binding = keyBindingFor(event.key.keysym, state.layoutCharacters);
+            recordFailure(state, handleKeyDown(state, binding, event.key.keysym.mod));
             followModeViewerSize(state, size);
             break;
         }
         case SDL_KEYUP: {
             const SDL_Point size = modeViewerSize(state);
-            const bool reload = handleKeyUp(state, event.key);
+            const KeyBinding binding = keyBindingFor(event.key.keysym, state.layoutCharacters);
+            const InputResult result = handleKeyUp(state, binding, event.key.keysym.mod);
+            recordFailure(state, result);
             followModeViewerSize(state, size);
-            if (reload) return PassResult::Reload;
+            if (result.reload) return PassResult::Reload;
             break;
         }
         case SDL_MOUSEMOTION: {
             const SDL_MouseMotionEvent motion = latestQueuedMotion(state, event.motion);
             handleMouseMotion(state, motion);
             const SDL_Point size = modeViewerSize(state);
-            handlePointerDrag(state, motion);
+            recordFailure(state, handlePointerDrag(state, motion));
             followModeViewerSize(state, size);
             break;
         }
         case SDL_MOUSEBUTTONDOWN: {
             const SDL_Point size = modeViewerSize(state);
-            handleMouseButtonDown(state, event.button);
+            recordFailure(state, handleMouseButtonDown(state, event.button));
             followModeViewerSize(state, size);
             break;
         }

@@ -68,6 +68,10 @@ inline bool failRun(ViewerState& state, const std::string& reason) {
     return false;
 }
 
+// Steps whose failure ends the run, in the words of its failure.
+inline constexpr char kNoWindowSurface[] = "cannot get the window surface";
+inline constexpr char kNoIndexSurface[] = "cannot create the indexed surface";
+
 // A reason for failRun: what could not be done, and SDL's words for why.
 inline std::string sdlReason(const char* what) {
     return std::string(what) + ": " + SDL_GetError();

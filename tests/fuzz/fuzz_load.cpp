@@ -193,12 +193,21 @@ SDL_KeyboardEvent keyEvent(Uint32 type, SDL_Keycode sym, Uint16 mod) {
 }
 
 void press(SDL_Keycode sym, Uint16 mod, const char* what) {
-    handleKeyDown(session->state, keyEvent(SDL_KEYDOWN, sym, mod));
+    ViewerState& state = session->state;
+    const SDL_KeyboardEvent key = keyEvent(SDL_KEYDOWN, sym, mod);
+    const InputResult result =
+        handleKeyDown(state, keyBindingFor(key.keysym, state.layoutCharacters), mod);
+    if (result.failedStep) violated(std::string("a press failed: ") + result.failedStep);
     check(what);
 }
 
 void release(SDL_Keycode sym, Uint16 mod, const char* what) {
-    if (handleKeyUp(session->state, keyEvent(SDL_KEYUP, sym, mod))) violated("a reload request");
+    ViewerState& state = session->state;
+    const SDL_KeyboardEvent key = keyEvent(SDL_KEYUP, sym, mod);
+    const InputResult result =
+        handleKeyUp(state, keyBindingFor(key.keysym, state.layoutCharacters), mod);
+    if (result.reload) violated("a reload request");
+    if (result.failedStep) violated(std::string("a release failed: ") + result.failedStep);
     check(what);
 }
 
