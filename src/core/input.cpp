@@ -100,29 +100,27 @@ static InputResult switchView(Screens& screens, ViewSettings& view, ViewMode tar
     return kDone;
 }
 
-InputResult handleKeyUp(ViewerState& state, KeyBinding binding, Uint16 modifiers) {
-    const bool shift = shiftHeld(modifiers);
-    InputResult result = kDone;
+// The view a digit's release switches to; false for every other binding.
+static bool viewOfDigit(KeyBinding binding, ViewMode& view) {
     switch (binding) {
-        case KeyBinding::Enter: return {true, nullptr};
-        case KeyBinding::Digit0:
-            result = switchView(state.screens, state.view, ViewMode::Bpp24, false);
-            break;
-        case KeyBinding::Digit9:
-            result = switchView(state.screens, state.view, ViewMode::Bpp15, false);
-            break;
-        case KeyBinding::Digit1:
-            result = switchView(state.screens, state.view, ViewMode::Bpp4, shift);
-            break;
-        case KeyBinding::Digit2:
-            result = switchView(state.screens, state.view, ViewMode::Bpp8, shift);
-            break;
-        default: break;
+        case KeyBinding::Digit0: view = ViewMode::Bpp24; return true;
+        case KeyBinding::Digit9: view = ViewMode::Bpp15; return true;
+        case KeyBinding::Digit1: view = ViewMode::Bpp4; return true;
+        case KeyBinding::Digit2: view = ViewMode::Bpp8; return true;
+        default: return false;
     }
-    if (!result.failedStep) {
-        updateTitles(state.screens.overviewWindow, state.screens.modeWindow, state.view);
+}
+
+InputResult handleKeyUp(ViewerState& state, KeyBinding binding, Uint16 modifiers) {
+    if (binding == KeyBinding::Enter) return {true, nullptr};
+    ViewMode target = ViewMode::Bpp15;
+    if (viewOfDigit(binding, target)) {
+        const InputResult result =
+            switchView(state.screens, state.view, target, shiftHeld(modifiers));
+        if (result.failedStep) return result;
     }
-    return result;
+    updateTitles(state.screens.overviewWindow, state.screens.modeWindow, state.view);
+    return kDone;
 }
 
 void handleMouseMotion(ViewerState& state, const SDL_MouseMotionEvent& motion) {

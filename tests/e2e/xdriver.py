@@ -399,7 +399,9 @@ class Viewer:
                 seen["ids"], seen["since"] = ids, now
             stable = len(found) == count and now - seen["since"] >= STABLE_SECONDS
             return stable, found if stable else "%d window(s)" % len(found)
-        found = wait_until("%d viewer window(s)" % count, probe)
+        # The first windows under a manager that has only just started are the slowest to come
+        # on a busy machine: a generous limit, which costs nothing when they come.
+        found = wait_until("%d viewer window(s)" % count, probe, timeout=3 * WAIT_SECONDS)
         self.overview = found[0]
         self.mode = found[1] if count > 1 else None
         return found

@@ -131,8 +131,8 @@ std::vector<Uint8> markMap(int width, int height, const SDL_Rect& s, const ClutM
 // The overview (XRGB, 1024 wide) that must result: the image with the marks over it.
 std::vector<Uint32> expectedOverview(const std::vector<Uint32>& image, const ViewerState& s) {
     std::vector<Uint32> expected = image;
-    std::vector<Uint8> map =
-        markMap(1024, 512, s.view.selection, s.view.clutMarker, s.view.useClut);
+    const ViewSettings& v = s.view;
+    std::vector<Uint8> map = markMap(1024, 512, v.selection, v.clutMarker, v.useClut);
     for (size_t i = 0; i < map.size(); ++i) {
         if (map[i] == kCyan) expected[i] = 0x0000FFFF;
         if (map[i] == kMagenta) expected[i] = 0x00FF00FF;
@@ -292,11 +292,11 @@ void setUpRig(OverviewRig& rig, Uint32 seed) {
     const std::vector<Uint32> actual = pixelsOf32(rig.overview.get());
     const std::vector<Uint32> expected = expectedOverview(rig.image, rig.state);
     if (actual == expected) return ::testing::AssertionSuccess();
+    const ViewSettings& v = rig.state.view;
     return ::testing::AssertionFailure()
-           << "selection " << rectText(rig.state.view.selection) << ", marker ("
-           << rig.state.view.clutMarker.x << ", " << rig.state.view.clutMarker.y << ") count "
-           << rig.state.view.clutMarker.count
-           << (rig.state.view.useClut ? ", line drawn" : ", no line") << "; "
+           << "selection " << rectText(v.selection) << ", marker (" << v.clutMarker.x << ", "
+           << v.clutMarker.y << ") count " << v.clutMarker.count
+           << (v.useClut ? ", line drawn" : ", no line") << "; "
            << firstDifference(actual, expected, 1024);
 }
 
@@ -337,360 +337,68 @@ struct KeyChange {
     ViewMode mode;
     bool useClut;
     int moveStep;
-    void (*apply)(ViewerState&);
+    void (*apply)(ViewSettings&);
     SDL_Rect selectionAfter;
     int markerX, markerY;
 };
 
 const KeyChange kKeyChanges[] = {
-    {"D moves right by 8",
-     {384, 192, 256, 128},
-     {384, 192, 16},
-     ViewMode::Bpp15,
-     false,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.selection.x += 8;
-     },
-     {392, 192, 256, 128},
-     384,
-     192},
-    {"Ctrl+A moves left by 1",
-     {384, 192, 256, 128},
-     {384, 192, 16},
-     ViewMode::Bpp4,
-     true,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 1;
-         s.view.selection.x -= 1;
-     },
-     {383, 192, 256, 128},
-     384,
-     192},
-    {"W moves up by 8",
-     {384, 192, 256, 128},
-     {384, 192, 16},
-     ViewMode::Bpp4,
-     false,
-     1,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.selection.y -= 8;
-     },
-     {384, 184, 256, 128},
-     384,
-     192},
-    {"Ctrl+S moves down by 1 after the first drawing",
-     {384, 192, 256, 128},
-     {384, 192, 0},
-     ViewMode::Bpp15,
-     false,
-     0,
-     [](ViewerState& s) {
-         s.view.moveStep = 1;
-         s.view.selection.y += 1;
-     },
-     {384, 193, 256, 128},
-     384,
-     192},
-    {"Shift+D widens by 8",
-     {384, 192, 256, 128},
-     {256, 192, 256},
-     ViewMode::Bpp8,
-     false,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.selection.w += 8;
-     },
-     {384, 192, 264, 128},
-     256,
-     192},
-    {"Shift+A narrows by 8",
-     {384, 192, 256, 128},
-     {384, 192, 16},
-     ViewMode::Bpp15,
-     false,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.selection.w -= 8;
-     },
-     {384, 192, 248, 128},
-     384,
-     192},
-    {"Shift+S grows by 8 rows",
-     {384, 192, 256, 128},
-     {384, 192, 16},
-     ViewMode::Bpp15,
-     false,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.selection.h += 8;
-     },
-     {384, 192, 256, 136},
-     384,
-     192},
-    {"Shift+W shrinks by 8 rows",
-     {384, 192, 256, 128},
-     {384, 192, 16},
-     ViewMode::Bpp15,
-     false,
-     1,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.selection.h -= 8;
-     },
-     {384, 192, 256, 120},
-     384,
-     192},
-    {"D at the right edge stays",
-     {768, 0, 256, 504},
-     {0, 0, 16},
-     ViewMode::Bpp15,
-     false,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.selection.x += 8;
-     },
-     {768, 0, 256, 504},
-     0,
-     0},
-    {"Shift+D at the right edge moves left",
-     {648, 100, 376, 64},
-     {0, 0, 16},
-     ViewMode::Bpp15,
-     false,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.selection.w += 8;
-     },
-     {640, 100, 384, 64},
-     0,
-     0},
-    {"Shift+S at 504 rows is cut back",
-     {0, 8, 64, 504},
-     {0, 0, 16},
-     ViewMode::Bpp15,
-     false,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.selection.h += 8;
-     },
-     {0, 8, 64, 504},
-     0,
-     0},
-    {"A at the corner repaints past the edges",
-     {0, 0, 64, 64},
-     {0, 0, 16},
-     ViewMode::Bpp4,
-     true,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.selection.x -= 8;
-     },
-     {0, 0, 64, 64},
-     0,
-     0},
-    {"Ctrl+S at the bottom with 511 rows",
-     {960, 1, 64, 511},
-     {1008, 511, 16},
-     ViewMode::Bpp4,
-     true,
-     1,
-     [](ViewerState& s) {
-         s.view.moveStep = 1;
-         s.view.selection.y += 1;
-     },
-     {960, 1, 64, 511},
-     1008,
-     511},
-    {"Up moves the marker 8 rows",
-     {384, 192, 256, 128},
-     {400, 200, 16},
-     ViewMode::Bpp4,
-     true,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.clutMarker.y -= 8;
-     },
-     {384, 192, 256, 128},
-     400,
-     192},
-    {"Ctrl+Down moves the marker 1 row",
-     {384, 192, 256, 128},
-     {400, 200, 16},
-     ViewMode::Bpp4,
-     true,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 1;
-         s.view.clutMarker.y += 1;
-     },
-     {384, 192, 256, 128},
-     400,
-     201},
-    {"Right moves the marker 16 words",
-     {384, 192, 256, 128},
-     {400, 200, 16},
-     ViewMode::Bpp4,
-     true,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.clutMarker.x += s.view.clutStep;
-     },
-     {384, 192, 256, 128},
-     416,
-     200},
-    {"Left moves the marker 16 words",
-     {384, 192, 256, 128},
-     {400, 200, 16},
-     ViewMode::Bpp4,
-     true,
-     1,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.clutMarker.x -= s.view.clutStep;
-     },
-     {384, 192, 256, 128},
-     384,
-     200},
-    {"Right at 1008 comes back",
-     {384, 192, 256, 128},
-     {1008, 5, 16},
-     ViewMode::Bpp4,
-     true,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.clutMarker.x += s.view.clutStep;
-     },
-     {384, 192, 256, 128},
-     1008,
-     5},
-    {"Left at 0 stays",
-     {384, 192, 256, 128},
-     {0, 5, 16},
-     ViewMode::Bpp4,
-     true,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.clutMarker.x -= s.view.clutStep;
-     },
-     {384, 192, 256, 128},
-     0,
-     5},
-    {"Up at row 0 stays",
-     {384, 192, 256, 128},
-     {16, 0, 16},
-     ViewMode::Bpp4,
-     true,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.clutMarker.y -= 8;
-     },
-     {384, 192, 256, 128},
-     16,
-     0},
-    {"Down at row 511 stays",
-     {384, 192, 256, 128},
-     {16, 511, 16},
-     ViewMode::Bpp4,
-     true,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.clutMarker.y += 8;
-     },
-     {384, 192, 256, 128},
-     16,
-     511},
-    {"Right in 8 BPP moves 256 words",
-     {384, 192, 256, 128},
-     {256, 300, 256},
-     ViewMode::Bpp8,
-     true,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.clutMarker.x += s.view.clutStep;
-     },
-     {384, 192, 256, 128},
-     512,
-     300},
-    {"Left in 8 BPP moves 256 words",
-     {384, 192, 256, 128},
-     {512, 300, 256},
-     ViewMode::Bpp8,
-     true,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.clutMarker.x -= s.view.clutStep;
-     },
-     {384, 192, 256, 128},
-     256,
-     300},
-    {"Right at 768 in 8 BPP comes back",
-     {384, 192, 256, 128},
-     {768, 300, 256},
-     ViewMode::Bpp8,
-     true,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.clutMarker.x += s.view.clutStep;
-     },
-     {384, 192, 256, 128},
-     768,
-     300},
-    {"line on the outline's top row moves down",
-     {384, 192, 256, 128},
-     {368, 192, 16},
-     ViewMode::Bpp4,
-     true,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.clutMarker.y += 8;
-     },
-     {384, 192, 256, 128},
-     368,
-     200},
-    {"outline moves off a crossing line",
-     {384, 192, 256, 128},
-     {624, 250, 16},
-     ViewMode::Bpp4,
-     true,
-     8,
-     [](ViewerState& s) {
-         s.view.moveStep = 8;
-         s.view.selection.x -= 8;
-     },
-     {376, 192, 256, 128},
-     624,
-     250},
-    {"Shift alone redraws in place",
-     {100, 100, 64, 64},
-     {512, 100, 256},
-     ViewMode::Bpp8,
-     true,
-     1,
-     [](ViewerState& s) { s.view.moveStep = 8; },
-     {100, 100, 64, 64},
-     512,
-     100},
+    {"D moves right by 8", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp15, false, 8,
+     [](ViewSettings& s) { s.moveStep = 8; s.selection.x += 8; }, {392, 192, 256, 128}, 384, 192},
+    {"Ctrl+A moves left by 1", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewSettings& s) { s.moveStep = 1; s.selection.x -= 1; }, {383, 192, 256, 128}, 384, 192},
+    {"W moves up by 8", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp4, false, 1,
+     [](ViewSettings& s) { s.moveStep = 8; s.selection.y -= 8; }, {384, 184, 256, 128}, 384, 192},
+    {"Ctrl+S moves down by 1 after the first drawing", {384, 192, 256, 128}, {384, 192, 0},
+     ViewMode::Bpp15, false, 0, [](ViewSettings& s) { s.moveStep = 1; s.selection.y += 1; },
+     {384, 193, 256, 128}, 384, 192},
+    {"Shift+D widens by 8", {384, 192, 256, 128}, {256, 192, 256}, ViewMode::Bpp8, false, 8,
+     [](ViewSettings& s) { s.moveStep = 8; s.selection.w += 8; }, {384, 192, 264, 128}, 256, 192},
+    {"Shift+A narrows by 8", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp15, false, 8,
+     [](ViewSettings& s) { s.moveStep = 8; s.selection.w -= 8; }, {384, 192, 248, 128}, 384, 192},
+    {"Shift+S grows by 8 rows", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp15, false, 8,
+     [](ViewSettings& s) { s.moveStep = 8; s.selection.h += 8; }, {384, 192, 256, 136}, 384, 192},
+    {"Shift+W shrinks by 8 rows", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp15, false, 1,
+     [](ViewSettings& s) { s.moveStep = 8; s.selection.h -= 8; }, {384, 192, 256, 120}, 384, 192},
+    {"D at the right edge stays", {768, 0, 256, 504}, {0, 0, 16}, ViewMode::Bpp15, false, 8,
+     [](ViewSettings& s) { s.moveStep = 8; s.selection.x += 8; }, {768, 0, 256, 504}, 0, 0},
+    {"Shift+D at the right edge moves left", {648, 100, 376, 64}, {0, 0, 16}, ViewMode::Bpp15,
+     false, 8, [](ViewSettings& s) { s.moveStep = 8; s.selection.w += 8; }, {640, 100, 384, 64}, 0, 0},
+    {"Shift+S at 504 rows is cut back", {0, 8, 64, 504}, {0, 0, 16}, ViewMode::Bpp15, false, 8,
+     [](ViewSettings& s) { s.moveStep = 8; s.selection.h += 8; }, {0, 8, 64, 504}, 0, 0},
+    {"A at the corner repaints past the edges", {0, 0, 64, 64}, {0, 0, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewSettings& s) { s.moveStep = 8; s.selection.x -= 8; }, {0, 0, 64, 64}, 0, 0},
+    {"Ctrl+S at the bottom with 511 rows", {960, 1, 64, 511}, {1008, 511, 16}, ViewMode::Bpp4,
+     true, 1, [](ViewSettings& s) { s.moveStep = 1; s.selection.y += 1; }, {960, 1, 64, 511}, 1008, 511},
+    {"Up moves the marker 8 rows", {384, 192, 256, 128}, {400, 200, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.y -= 8; }, {384, 192, 256, 128}, 400, 192},
+    {"Ctrl+Down moves the marker 1 row", {384, 192, 256, 128}, {400, 200, 16}, ViewMode::Bpp4,
+     true, 8, [](ViewSettings& s) { s.moveStep = 1; s.clutMarker.y += 1; }, {384, 192, 256, 128}, 400, 201},
+    {"Right moves the marker 16 words", {384, 192, 256, 128}, {400, 200, 16}, ViewMode::Bpp4, true,
+     8, [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.x += s.clutStep; }, {384, 192, 256, 128}, 416, 200},
+    {"Left moves the marker 16 words", {384, 192, 256, 128}, {400, 200, 16}, ViewMode::Bpp4, true,
+     1, [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.x -= s.clutStep; }, {384, 192, 256, 128}, 384, 200},
+    {"Right at 1008 comes back", {384, 192, 256, 128}, {1008, 5, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.x += s.clutStep; }, {384, 192, 256, 128}, 1008, 5},
+    {"Left at 0 stays", {384, 192, 256, 128}, {0, 5, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.x -= s.clutStep; }, {384, 192, 256, 128}, 0, 5},
+    {"Up at row 0 stays", {384, 192, 256, 128}, {16, 0, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.y -= 8; }, {384, 192, 256, 128}, 16, 0},
+    {"Down at row 511 stays", {384, 192, 256, 128}, {16, 511, 16}, ViewMode::Bpp4, true, 8,
+     [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.y += 8; }, {384, 192, 256, 128}, 16, 511},
+    {"Right in 8 BPP moves 256 words", {384, 192, 256, 128}, {256, 300, 256}, ViewMode::Bpp8, true,
+     8, [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.x += s.clutStep; }, {384, 192, 256, 128}, 512, 300},
+    {"Left in 8 BPP moves 256 words", {384, 192, 256, 128}, {512, 300, 256}, ViewMode::Bpp8, true,
+     8, [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.x -= s.clutStep; }, {384, 192, 256, 128}, 256, 300},
+    {"Right at 768 in 8 BPP comes back", {384, 192, 256, 128}, {768, 300, 256}, ViewMode::Bpp8,
+     true, 8, [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.x += s.clutStep; }, {384, 192, 256, 128}, 768, 300},
+    {"line on the outline's top row moves down", {384, 192, 256, 128}, {368, 192, 16},
+     ViewMode::Bpp4, true, 8, [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.y += 8; },
+     {384, 192, 256, 128}, 368, 200},
+    {"outline moves off a crossing line", {384, 192, 256, 128}, {624, 250, 16}, ViewMode::Bpp4,
+     true, 8, [](ViewSettings& s) { s.moveStep = 8; s.selection.x -= 8; }, {376, 192, 256, 128}, 624, 250},
+    {"Shift alone redraws in place", {100, 100, 64, 64}, {512, 100, 256}, ViewMode::Bpp8, true, 1,
+     [](ViewSettings& s) { s.moveStep = 8; }, {100, 100, 64, 64}, 512, 100},
 };
 
 TEST(DrawOverview, SingleKeyChangeLeavesNoTraceOfThePreviousMarks) {
@@ -707,12 +415,11 @@ TEST(DrawOverview, SingleKeyChangeLeavesNoTraceOfThePreviousMarks) {
         s.view.useClut = c.useClut;
         s.view.moveStep = c.moveStep;
         drawOverview(s.screens, s.view);
-        ASSERT_TRUE(sameRect(s.view.selection, c.selection))
-            << "the state before must be a legal one";
+        ASSERT_TRUE(sameRect(s.view.selection, c.selection)) << "the state before must be a legal one";
         ASSERT_EQ(s.view.clutMarker.x, c.marker.x) << "the state before must be a legal one";
         ASSERT_TRUE(overviewMatches(rig)) << "before the key";
 
-        c.apply(s);
+        c.apply(s.view);
         drawOverview(s.screens, s.view);
         EXPECT_TRUE(sameRect(s.view.selection, c.selectionAfter))
             << rectText(s.view.selection) << ", expected " << rectText(c.selectionAfter);
@@ -748,8 +455,7 @@ TEST(DrawOverview, NeverWritesOutsideASmallerOverview) {
 
     // Expected: guards everywhere, the image clipped to the surface, the marks over it.
     std::vector<Uint8> expected(g.memory.size(), kGuard);
-    const std::vector<Uint8> map =
-        markMap(width, height, s.view.selection, s.view.clutMarker, true);
+    const std::vector<Uint8> map = markMap(width, height, s.view.selection, s.view.clutMarker, true);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             Uint8 mark = map[static_cast<size_t>(y) * width + x];
