@@ -23,6 +23,8 @@ build_dir=$(cd "$1" && pwd)
 repeats=${2:-3}
 cpus=${BENCH_CPUS:-1-3}
 here=$(cd "$(dirname "$0")" && pwd)
+# start_xvfb
+. "$here/../tools/xvfb.sh"
 viewer=$build_dir/vramview
 minimal=$build_dir/bench/minimal_two_windows
 for program in "$viewer" "$minimal" "$build_dir/make_demo_dump"; do
@@ -55,20 +57,9 @@ trap 'exit 130' INT TERM
 status=0
 for depth in ${BENCH_DEPTHS:-24 16}; do
     for wm in none openbox; do
-        : >"$work/display"
-        Xvfb -displayfd 3 -screen 0 "2048x1536x$depth" -nolisten tcp 3>"$work/display" \
-            >"$work/xvfb.log" 2>&1 &
-        pids+=($!)
-        for _ in $(seq 200); do
-            [ -s "$work/display" ] && break
-            sleep 0.05
-        done
-        number=$(tr -dc 0-9 <"$work/display")
-        if [ -z "$number" ]; then
-            echo "latency: Xvfb did not start at depth $depth" >&2
-            cat "$work/xvfb.log" >&2
-            exit 2
-        fi
+        start_xvfb "$work" "2048x1536x$depth" || exit 2
+        pids+=("$xvfb_pid")
+        number=${xvfb_display#:}
         if [ "$wm" = openbox ]; then
             DISPLAY=:$number openbox --sm-disable >"$work/openbox.log" 2>&1 &
             pids+=($!)

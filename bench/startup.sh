@@ -21,6 +21,8 @@ fi
 build_dir=$(cd "$1" && pwd)
 runs=${2:-9}
 here=$(cd "$(dirname "$0")" && pwd)
+# start_xvfb
+. "$here/../tools/xvfb.sh"
 viewer=$build_dir/vramview
 minimal=$build_dir/bench/minimal_two_windows
 make_dump=$build_dir/make_demo_dump
@@ -44,19 +46,8 @@ trap cleanup EXIT
 
 "$make_dump" "$work/vram.bin"
 
-# Xvfb picks a free display and writes its number to the pipe once it accepts clients.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1920x1200x24 -nolisten tcp -noreset \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_number=
-if ! read -r -t 10 -u "$display_fd" display_number || [ -z "$display_number" ]; then
-    echo "startup: Xvfb did not start:" >&2
-    cat "$work/xvfb.log" >&2
-    exit 2
-fi
-exec {display_fd}>&-
-export DISPLAY=:$display_number
+start_xvfb "$work" 1920x1200x24 -noreset || exit 2
+export DISPLAY=$xvfb_display
 unset SDL_FRAMEBUFFER_ACCELERATION
 
 # The pixel looked at lies in the dump's 320 x 240 picture at the top left, in the 15 BPP view

@@ -13,15 +13,10 @@ work=$(mktemp -d)
 trap 'kill $viewer $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 "$build/make_demo_dump" "$work/demo-vram.bin"
 
-# Xvfb picks a free display itself and writes its number to the descriptor.
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1100x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-export DISPLAY=:$(tr -dc 0-9 <"$work/display")
+. tools/xvfb.sh
+start_xvfb "$work" 1600x1100x24
+xvfb=$xvfb_pid
+export DISPLAY=$xvfb_display
 
 "$build/vramview" "$work/demo-vram.bin" &
 viewer=$!

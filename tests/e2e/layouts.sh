@@ -16,6 +16,8 @@ fi
 build=$1
 shift
 here=$(cd "$(dirname "$0")" && pwd)
+# start_xvfb
+. "$here/../../tools/xvfb.sh"
 python=/usr/bin/python3
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(us "us dvorak" fr be de es se ru ua gr switching)
@@ -46,25 +48,14 @@ trap 'exit 130' INT TERM
 run_case() {
     local index=$1 name=$2 dir=$work/$1
     mkdir -p "$dir"
-    Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp 3>"$dir/display" \
-        >"$dir/xvfb.log" 2>&1 &
-    local xvfb=$!
-    for _ in $(seq 100); do
-        [ -s "$dir/display" ] && break
-        kill -0 "$xvfb" 2>/dev/null || break
-        sleep 0.05
-    done
-    local number
-    number=$(tr -dc 0-9 <"$dir/display")
-    if [ -z "$number" ]; then
-        echo "Xvfb did not start for $name:"
-        cat "$dir/xvfb.log"
-    else
-        timeout -k 5 150 "$python" "$here/layouts.py" --build "$build" --display ":$number" \
-            --case "$name" --counts "$dir/counts" "${survey[@]}"
+    if ! start_xvfb "$dir" 2048x1536x24 2>&1; then
+        echo "(for $name)"
+        return
     fi
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
+    timeout -k 5 150 "$python" "$here/layouts.py" --build "$build" --display "$xvfb_display" \
+        --case "$name" --counts "$dir/counts" "${survey[@]}"
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
 }
 
 index=0

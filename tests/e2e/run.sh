@@ -17,6 +17,8 @@ fi
 build=$1
 shift
 here=$(cd "$(dirname "$0")" && pwd)
+# start_xvfb
+. "$here/../../tools/xvfb.sh"
 # Debian's interpreter: it is the one that carries the python3-xlib module.
 python=/usr/bin/python3
 
@@ -76,26 +78,12 @@ run_suite() {
 
 for depth in 24 16; do
     echo "=== depth $depth"
-    # Xvfb picks a free display itself and writes its number to the descriptor.
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 "2048x1536x$depth" -nolisten tcp 3>"$work/display" \
-        >"$work/xvfb-$depth.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        kill -0 "$xvfb" 2>/dev/null || break
-        sleep 0.05
-    done
-    number=$(tr -dc 0-9 <"$work/display")
-    if [ -z "$number" ]; then
-        echo "Xvfb did not start at depth $depth:"
-        cat "$work/xvfb-$depth.log"
+    if ! start_xvfb "$work" "2048x1536x$depth" 2>&1; then
         failed=$((failed + 1))
-        kill "$xvfb" 2>/dev/null
-        wait "$xvfb" 2>/dev/null
-        xvfb=
         continue
     fi
+    xvfb=$xvfb_pid
+    number=${xvfb_display#:}
 
     # The viewer's window surfaces take the display's format (RGB565 at depth 16), so its own
     # drawing in that format is what the depth-16 run sees.

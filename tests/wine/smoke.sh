@@ -16,6 +16,8 @@ if [ $# -lt 2 ] || [ $# -gt 3 ]; then
     exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
+# start_xvfb
+. "$here/../../tools/xvfb.sh"
 build_dir=$(cd "$1" && pwd) || exit 2
 linux_dir=$(cd "$2" && pwd) || exit 2
 exe=$build_dir/vramview.exe
@@ -66,15 +68,8 @@ cleanup() {
 trap cleanup EXIT
 
 # No window manager: windows keep the places and sizes that the program gives them.
-Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "smoke: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
+start_xvfb "$work" 2048x1536x24 || { echo "smoke: no X server" >&2; exit 1; }
+export DISPLAY=$xvfb_display
 
 # Mono and Gecko are switched off so that creating the prefix never offers to download them.
 export WINEPREFIX=$build_dir/wine-prefix WINEARCH=win64 WINEDEBUG=-all

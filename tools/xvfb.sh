@@ -1,0 +1,34 @@
+# An X server of a script's own, on a display Xvfb picks itself (so that runs side by side never
+# take the same one). Sourced by the scripts that need one, never run:
+#
+#   start_xvfb DIR WxHxDEPTH [XVFB_OPTION...]
+#
+# sets xvfb_pid and xvfb_display (":N") once the server accepts clients, and keeps its log in
+# DIR/xvfb.log. When it does not start, the log goes to standard error, nothing is left running
+# and the status is 1. The caller stops the server (kill "$xvfb_pid"; wait "$xvfb_pid").
+
+start_xvfb() {
+    local dir=$1 screen=$2
+    shift 2
+    : >"$dir/xvfb-display"
+    # The display number is written to descriptor 3 when the server is ready.
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$dir/xvfb-display" \
+        >"$dir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    local number= _
+    for _ in $(seq 200); do
+        [ -s "$dir/xvfb-display" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    number=$(tr -dc 0-9 <"$dir/xvfb-display")
+    if [ -z "$number" ]; then
+        echo "Xvfb did not start ($screen):" >&2
+        cat "$dir/xvfb.log" >&2
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=
+        return 1
+    fi
+    xvfb_display=:$number
+}
