@@ -164,15 +164,7 @@ ProcessResult runBinary(const std::vector<std::string>& args, const std::string&
     return result;
 }
 
-void expectRunsSilently(const ProcessResult& r) {
-    EXPECT_FALSE(r.timedOut) << "neither ended nor reached its event loop in " << kStartLimitMs
-                             << " ms, stderr: " << r.err;
-    EXPECT_TRUE(r.upInItsWait || r.timedOut)
-        << "ended on its own: exit " << r.exitCode << ", stderr: " << r.err;
-    EXPECT_EQ(r.signal, SIGTERM) << "not ended by the SIGTERM";
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
-}
+void expectRunsSilently(const ProcessResult& r) { expectRunsAfterNotices(r, {}); }
 
 // Taken and running, after one line about an argument it does not use or a short image.
 void expectRunsAfterNotice(const ProcessResult& r, const std::string& line) {
