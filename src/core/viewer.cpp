@@ -3,11 +3,11 @@
 
 #include "core/command_line.h"
 #include "core/input.h"
+#include "core/input_choice.h"
 #include "core/load_cycle.h"
 #include "core/mouse_input.h"
 #include "core/platform.h"
 #include "core/window_placement.h"
-#include "present/drop_hint.h"
 #include "present/mode_view.h"
 #include "present/overlay.h"
 #include "vram/dump_reader.h"
@@ -15,74 +15,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-static const char kDefaultInputPath[] = "vram.bin";
-static const char kDropWaitTitle[] = "Drag and drop input file";
 static const char kNoDisplay[] =
     "no display to show the windows on (set DISPLAY or WAYLAND_DISPLAY)";
-
-// Shows the drop wait's hint. A surface SDL has invalidated (the window changed size behind the
-// viewer's back) is fetched again and the hint drawn into it once more; false (state.failure
-// set) when the window has no surface any more.
-static bool presentDropHint(ViewerState& state) {
-    if (SDL_UpdateWindowSurface(state.screens.overviewWindow) == 0) return true;
-    state.screens.overviewSurface = SDL_GetWindowSurface(state.screens.overviewWindow);
-    state.screens.overviewCopies =
-        planSurfaceCopies(state.screens.pixelLoops, state.screens.overviewSurface);
-    if (!state.screens.overviewSurface) {
-        return failRun(state, sdlReason("cannot get the overview's surface"));
-    }
-    drawDropHint(state.screens.overviewSurface);
-    SDL_UpdateWindowSurface(state.screens.overviewWindow);
-    return true;
-}
-
-// The overview alone waits for a file to be dropped on it, showing what it waits for; the load
-// after the drop paints the whole image over the hint.
-static bool waitForDroppedFile(ViewerState& state) {
-    SDL_SetWindowTitle(state.screens.overviewWindow, kDropWaitTitle);
-    drawDropHint(state.screens.overviewSurface);
-    if (!presentDropHint(state)) return false;
-    for (;;) {
-        SDL_Event event;
-        if (!waitForEvent(state.screens.overviewWindow, event)) {
-            failRun(state, sdlReason("waiting for a dropped file failed"));
-            return false;
-        }
-        switch (event.type) {
-            case SDL_DROPFILE:
-                state.inputPath = event.drop.file ? event.drop.file : "";
-                SDL_free(event.drop.file);
-                SDL_SetWindowTitle(state.screens.overviewWindow, state.inputPath.c_str());
-                return true;
-            case SDL_DROPTEXT: SDL_free(event.drop.file); break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
-                break;
-            case SDL_KEYDOWN:
-                if (event.key.keysym.sym == SDLK_ESCAPE) return false;
-                break;
-            default: break;
-        }
-        if (!presentDropHint(state)) return false;
-    }
-}
-
-bool chooseInputPath(ViewerState& state, int argc, char** argv) {
-    // With two or more arguments none is taken, even if the first names a file.
-    if (argc == 2 && pathExists(argv[1])) {
-        state.inputPath = argv[1];
-        return true;
-    }
-    const bool haveDefault = pathExists(kDefaultInputPath);
-    const std::string notice = unusedArgumentNotice(
-        argc, argv, haveDefault ? "opening vram.bin" : "waiting for a file to be dropped");
-    if (!notice.empty()) std::fprintf(stderr, "vramview: %s\n", notice.c_str());
-    if (haveDefault) {
-        state.inputPath = kDefaultInputPath;
-        return true;
-    }
-    return waitForDroppedFile(state);
-}
 
 static bool openAndLoad(ViewerState& state) {
     std::FILE* file = openDumpFile(state.inputPath.c_str());

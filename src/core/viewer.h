@@ -14,10 +14,6 @@ int runViewer(int argc, char** argv);
 // something cannot start or be opened, -1 when the wait for a dropped file is cancelled).
 bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode);
 
-// Sets inputPath from the one argument, else "vram.bin", else a file dropped on the overview.
-// False when the wait for a drop is cancelled (or fails, with state.failure set).
-bool chooseInputPath(ViewerState& state, int argc, char** argv);
-
 enum class PassResult { Continue, Stop, Reload };
 
 // Hands one event to its handler: window close stops, Enter's release asks for a reload.
