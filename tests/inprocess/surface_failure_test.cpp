@@ -1,5 +1,6 @@
-// A surface that cannot be made while the viewer runs: the key or the drag that needed it ends
-// the run, with exit code 1 and one reason that names the surface and gives SDL's words.
+// A surface that cannot be made while the viewer runs (an indexed view's, or the Mode viewer's
+// window surface after a resize): the key or the drag that needed it ends the run, with exit
+// code 1 and one reason that names the surface and gives SDL's words.
 #include "viewer_harness.h"
 
 namespace {
@@ -24,13 +25,17 @@ void* refusingRealloc(void* memory, size_t size) {
 }
 void refusingFree(void* memory) { sdlOwn.free(memory); }
 
-enum class Trigger { ShiftPress, ViewSwitch, CornerDrag };
+enum class Trigger { ShiftPress, SwitchTo8Bpp, SwitchTo24Bpp, CornerDrag };
 
 struct FailureCase {
     const char* name;
     std::vector<KeyStep> before;  // into the view the trigger needs
     Trigger trigger;
+    const char* failure;  // the run's failure it must end with
 };
+
+const char kNoIndexSurface[] = "cannot create the indexed surface: Out of memory";
+const char kNoWindowSurface[] = "cannot get the window surface: Out of memory";
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
@@ -76,7 +81,9 @@ TEST_P(SurfaceFailureTest, EndsTheRunWithTheSurfaceNamed) {
     refusing = true;
     switch (c.trigger) {
         case Trigger::ShiftPress: passWith(s, keyEvent(SDL_KEYDOWN, SDLK_d, KMOD_LSHIFT)); break;
-        case Trigger::ViewSwitch: passWith(s, keyEvent(SDL_KEYUP, SDLK_2, KMOD_NONE)); break;
+        case Trigger::SwitchTo8Bpp: passWith(s, keyEvent(SDL_KEYUP, SDLK_2, KMOD_NONE)); break;
+        // The Mode viewer narrows to 682 columns, so its surface has to be made anew.
+        case Trigger::SwitchTo24Bpp: passWith(s, keyEvent(SDL_KEYUP, SDLK_0, KMOD_NONE)); break;
         case Trigger::CornerDrag:
             // A corner placed 64 words right of the selection's: a wider selection.
             SDL_SetModState(KMOD_LSHIFT);
@@ -86,15 +93,17 @@ TEST_P(SurfaceFailureTest, EndsTheRunWithTheSurfaceNamed) {
     refusing = false;
 
     EXPECT_FALSE(s.running);
-    EXPECT_EQ(s.failure, "cannot create the indexed surface: Out of memory");
+    EXPECT_EQ(s.failure, c.failure);
     EXPECT_EQ(runUntilExit(s), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     WhileRunning, SurfaceFailureTest,
-    ::testing::Values(FailureCase{"ShiftPressIn4Bpp", {Tap(SDLK_1)}, Trigger::ShiftPress},
-                      FailureCase{"SwitchFrom15To8Bpp", {}, Trigger::ViewSwitch},
-                      FailureCase{"CornerDragIn8Bpp", {Tap(SDLK_2)}, Trigger::CornerDrag}),
+    ::testing::Values(
+        FailureCase{"ShiftPressIn4Bpp", {Tap(SDLK_1)}, Trigger::ShiftPress, kNoIndexSurface},
+        FailureCase{"SwitchFrom15To8Bpp", {}, Trigger::SwitchTo8Bpp, kNoIndexSurface},
+        FailureCase{"SwitchFrom15To24Bpp", {}, Trigger::SwitchTo24Bpp, kNoWindowSurface},
+        FailureCase{"CornerDragIn8Bpp", {Tap(SDLK_2)}, Trigger::CornerDrag, kNoIndexSurface}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 }  // namespace
