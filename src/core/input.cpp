@@ -29,17 +29,15 @@ SDL_Point pointerToVram(ViewMode mode, const SDL_Rect& selection, Uint32 px, Uin
     return {static_cast<int>(x), static_cast<int>(y)};
 }
 
-static const InputResult kDone = {false, nullptr};
-
 InputResult redrawAfterChange(ViewerState& state, bool resized) {
     drawOverview(state.screens, state.view);
-    if (!isIndexedView(state.view.viewMode)) return kDone;
+    if (!isIndexedView(state.view.viewMode)) return kInputHandled;
     if (resized &&
         !recreateIndexSurface(state.screens, state.view.viewMode, state.view.selection)) {
         return {false, kNoIndexSurface};
     }
     if (!redrawModeViewer(state.screens, state.view)) return {false, kNoWindowSurface};
-    return kDone;
+    return kInputHandled;
 }
 
 InputResult handleKeyDown(ViewerState& state, KeyBinding binding, Uint16 modifiers) {
@@ -80,7 +78,7 @@ static InputResult switchView(Screens& screens, ViewSettings& view, ViewMode tar
                               bool clutPalette) {
     const bool indexed = isIndexedView(target);
     view.useClut = indexed && clutPalette;
-    if (!indexed && view.viewMode == target) return kDone;
+    if (!indexed && view.viewMode == target) return kInputHandled;
     const bool leavingIndexedView = isIndexedView(view.viewMode);
     view.viewMode = target;
     if (indexed) {
@@ -97,7 +95,7 @@ static InputResult switchView(Screens& screens, ViewSettings& view, ViewMode tar
     if (!redrawModeViewer(screens, view)) return {false, kNoWindowSurface};
     // Leaving an indexed view erases the CLUT's line and lets clutStep follow the new view.
     if (indexed || leavingIndexedView) drawOverview(screens, view);
-    return kDone;
+    return kInputHandled;
 }
 
 // The view a digit's release switches to; false for every other binding.
@@ -120,7 +118,7 @@ InputResult handleKeyUp(ViewerState& state, KeyBinding binding, Uint16 modifiers
         if (result.failedStep) return result;
     }
     updateTitles(state.screens.overviewWindow, state.screens.modeWindow, state.view);
-    return kDone;
+    return kInputHandled;
 }
 
 void handleMouseMotion(ViewerState& state, const SDL_MouseMotionEvent& motion) {

@@ -19,6 +19,9 @@ struct InputResult {
     const char* failedStep;
 };
 
+// An event handled with nothing more asked of the run.
+constexpr InputResult kInputHandled = {false, nullptr};
+
 // After a press or a drag changed the selection or the marker: the overlay, and in an indexed
 // view the Mode viewer, its indexed surface made anew first when the selection may have changed
 // size.

@@ -51,11 +51,11 @@ static InputResult dragTo(ViewerState& state, SDL_Point word) {
             marker.y = word.y;
             alignClutMarker(marker, clutWidthFor(state.view.viewMode), marker.count);
             break;
-        case PointerDrag::None: return {false, nullptr};
+        case PointerDrag::None: return kInputHandled;
     }
     if (sameSelection(selection, state.view.selection) && marker.x == state.view.clutMarker.x &&
         marker.y == state.view.clutMarker.y) {
-        return {false, nullptr};
+        return kInputHandled;
     }
     const bool resized =
         selection.w != state.view.selection.w || selection.h != state.view.selection.h;
@@ -73,9 +73,8 @@ static void endDrag(ViewerState& state) {
 }
 
 InputResult handleMouseButtonDown(ViewerState& state, const SDL_MouseButtonEvent& button) {
-    const InputResult nothing = {false, nullptr};
-    if (state.pointerDrag != PointerDrag::None) return nothing;
-    if (button.windowID != SDL_GetWindowID(state.screens.overviewWindow)) return nothing;
+    if (state.pointerDrag != PointerDrag::None) return kInputHandled;
+    if (button.windowID != SDL_GetWindowID(state.screens.overviewWindow)) return kInputHandled;
     PointerDrag drag = PointerDrag::None;
     if (button.button == SDL_BUTTON_LEFT) {
         // Button events carry no modifiers; SDL's keyboard state holds them.
@@ -84,7 +83,7 @@ InputResult handleMouseButtonDown(ViewerState& state, const SDL_MouseButtonEvent
     } else if (button.button == SDL_BUTTON_RIGHT) {
         drag = PointerDrag::ClutMarker;
     } else {
-        return nothing;
+        return kInputHandled;
     }
     state.pointerDrag = drag;
     state.dragButton = button.button;
@@ -128,14 +127,15 @@ SDL_MouseMotionEvent latestQueuedMotion(const ViewerState& state,
 }
 
 InputResult handlePointerDrag(ViewerState& state, const SDL_MouseMotionEvent& motion) {
-    const InputResult nothing = {false, nullptr};
-    if (state.pointerDrag == PointerDrag::None) return nothing;
+    if (state.pointerDrag == PointerDrag::None) return kInputHandled;
     // Motion with the button up moves nothing: its release went elsewhere.
     if ((motion.state & SDL_BUTTON(state.dragButton)) == 0) {
         endDrag(state);
-        return nothing;
+        return kInputHandled;
     }
     SDL_Point place;
-    if (!pointerOverOverview(state, motion.windowID, motion.x, motion.y, place)) return nothing;
+    if (!pointerOverOverview(state, motion.windowID, motion.x, motion.y, place)) {
+        return kInputHandled;
+    }
     return dragTo(state, overviewWordAt(place.x, place.y));
 }

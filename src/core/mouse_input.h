@@ -15,7 +15,8 @@ SDL_Point overviewWordAt(int x, int y);
 SDL_Rect selectionWithCornerAt(SDL_Point anchor, SDL_Point corner);
 
 // A press over the overview starts a drag and applies it at once; every other press (another
-// window, another button, a second button while one drags) changes nothing.
+// window, another button, a second button while one drags) changes nothing. The result says
+// whether a surface the drag's redraw needed could not be had.
 InputResult handleMouseButtonDown(ViewerState& state, const SDL_MouseButtonEvent& button);
 
 // The release of the dragging button ends the drag and rewrites the titles; others do nothing.
@@ -28,5 +29,6 @@ SDL_MouseMotionEvent latestQueuedMotion(const ViewerState& state,
                                         const SDL_MouseMotionEvent& motion);
 
 // Motion while a button drags moves what it drags to the pointer; a drag whose button SDL no
-// longer reports held (its release went elsewhere) ends as a release would.
+// longer reports held (its release went elsewhere) ends as a release would. The result as for a
+// press.
 InputResult handlePointerDrag(ViewerState& state, const SDL_MouseMotionEvent& motion);
