@@ -16,10 +16,7 @@ static const char kDropWaitTitle[] = "Drag and drop input file";
 // set) when the window has no surface any more.
 static bool presentDropHint(ViewerState& state) {
     if (SDL_UpdateWindowSurface(state.screens.overviewWindow) == 0) return true;
-    state.screens.overviewSurface = SDL_GetWindowSurface(state.screens.overviewWindow);
-    state.screens.overviewCopies =
-        planSurfaceCopies(state.screens.pixelLoops, state.screens.overviewSurface);
-    if (!state.screens.overviewSurface) {
+    if (!fetchOverviewSurface(state.screens)) {
         return failRun(state, sdlReason("cannot get the overview's surface"));
     }
     drawDropHint(state.screens.overviewSurface);

@@ -33,10 +33,9 @@ static bool createWindowsAndBuffers(ViewerState& state) {
     if (!state.screens.modeWindow) {
         return failRun(state, sdlReason("cannot create the Mode viewer"));
     }
-    state.screens.modeSurface = SDL_GetWindowSurface(state.screens.modeWindow);
-    state.screens.modeCopies =
-        planSurfaceCopies(state.screens.pixelLoops, state.screens.modeSurface);
-    if (!state.screens.modeSurface) {
+    Screens& screens = state.screens;
+    if (!fetchWindowSurface(screens, screens.modeWindow, screens.modeSurface,
+                            screens.modeCopies)) {
         return failRun(state, sdlReason("cannot get the Mode viewer's surface"));
     }
     // SDL starts text input on desktop drivers, which adds an SDL_TEXTINPUT event, one more
@@ -92,10 +91,7 @@ bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
         failRun(state, sdlReason("cannot create the overview window"));
         return false;
     }
-    state.screens.overviewSurface = SDL_GetWindowSurface(state.screens.overviewWindow);
-    state.screens.overviewCopies =
-        planSurfaceCopies(state.screens.pixelLoops, state.screens.overviewSurface);
-    if (!state.screens.overviewSurface) {
+    if (!fetchOverviewSurface(state.screens)) {
         failRun(state, sdlReason("cannot get the overview's surface"));
         return false;
     }
@@ -114,12 +110,42 @@ bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
     return true;
 }
 
-// A surface an input handler could not have ends the run, with SDL's words for why.
-static void recordFailure(ViewerState& state, const InputResult& result) {
-    if (result.failedStep) failRun(state, sdlReason(result.failedStep));
+// The handler of a key or pointer event; false for any other event.
+static bool handleInput(ViewerState& state, const SDL_Event& event, InputResult& result) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            result = handleKeyDown(state, keyBindingFor(event.key.keysym, state.layoutCharacters),
+                                   event.key.keysym.mod);
+            return true;
+        case SDL_KEYUP:
+            result = handleKeyUp(state, keyBindingFor(event.key.keysym, state.layoutCharacters),
+                                 event.key.keysym.mod);
+            return true;
+        case SDL_MOUSEMOTION: {
+            const SDL_MouseMotionEvent motion = latestQueuedMotion(state, event.motion);
+            handleMouseMotion(state, motion);
+            result = handlePointerDrag(state, motion);
+            return true;
+        }
+        case SDL_MOUSEBUTTONDOWN: result = handleMouseButtonDown(state, event.button); return true;
+        case SDL_MOUSEBUTTONUP:
+            handleMouseButtonUp(state, event.button);
+            result = kInputHandled;
+            return true;
+        default: return false;
+    }
 }
 
 PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
+    // Keys and the pointer: a surface the handler could not have ends the run, with SDL's words
+    // for why, and a change of the Mode viewer's size places the windows again.
+    const SDL_Point sizeBefore = modeViewerSize(state);
+    InputResult result = kInputHandled;
+    if (handleInput(state, event, result)) {
+        if (result.failedStep) failRun(state, sdlReason(result.failedStep));
+        followModeViewerSize(state, sizeBefore);
+        return result.reload ? PassResult::Reload : PassResult::Continue;
+    }
     switch (event.type) {
         case SDL_WINDOWEVENT:
             // Either window: closing one ends the run.
@@ -133,37 +159,6 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
                 placeWindows(state);
             }
             break;
-        case SDL_KEYDOWN: {
-            const SDL_Point size = modeViewerSize(state);
-            const KeyBinding binding = keyBindingFor(event.key.keysym, state.layoutCharacters);
-            recordFailure(state, handleKeyDown(state, binding, event.key.keysym.mod));
-            followModeViewerSize(state, size);
-            break;
-        }
-        case SDL_KEYUP: {
-            const SDL_Point size = modeViewerSize(state);
-            const KeyBinding binding = keyBindingFor(event.key.keysym, state.layoutCharacters);
-            const InputResult result = handleKeyUp(state, binding, event.key.keysym.mod);
-            recordFailure(state, result);
-            followModeViewerSize(state, size);
-            if (result.reload) return PassResult::Reload;
-            break;
-        }
-        case SDL_MOUSEMOTION: {
-            const SDL_MouseMotionEvent motion = latestQueuedMotion(state, event.motion);
-            handleMouseMotion(state, motion);
-            const SDL_Point size = modeViewerSize(state);
-            recordFailure(state, handlePointerDrag(state, motion));
-            followModeViewerSize(state, size);
-            break;
-        }
-        case SDL_MOUSEBUTTONDOWN: {
-            const SDL_Point size = modeViewerSize(state);
-            recordFailure(state, handleMouseButtonDown(state, event.button));
-            followModeViewerSize(state, size);
-            break;
-        }
-        case SDL_MOUSEBUTTONUP: handleMouseButtonUp(state, event.button); break;
         // The layout changed (setxkbmap, the desktop's layout switcher): so may its characters.
         case SDL_KEYMAPCHANGED: state.layoutCharacters = currentLayoutCharacters(); break;
         // A drop during the loop changes nothing, but its string is ours to free.

@@ -29,11 +29,15 @@ bool recreateIndexSurface(Screens& screens, ViewMode mode, const SDL_Rect& selec
     return surface != nullptr;
 }
 
-SDL_Surface* resizeAndFetchSurface(SDL_Window* window, SDL_Point size) {
+static void resizeWindow(SDL_Window* window, SDL_Point size) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     // Setting an unchanged size would still make SDL throw the window surface away.
     if (w != size.x || h != size.y) SDL_SetWindowSize(window, size.x, size.y);
+}
+
+SDL_Surface* resizeAndFetchSurface(SDL_Window* window, SDL_Point size) {
+    resizeWindow(window, size);
     return SDL_GetWindowSurface(window);
 }
 
@@ -70,10 +74,10 @@ bool redrawModeViewer(Screens& screens, ViewSettings& view) {
         return renderModeView(screens, view, surface);
     }
     // A whole-image view's size never changes, so this resizes only on a switch into it.
-    screens.modeSurface =
-        resizeAndFetchSurface(screens.modeWindow, modeViewSize(view.viewMode, view.selection));
-    screens.modeCopies = planSurfaceCopies(screens.pixelLoops, screens.modeSurface);
-    if (!screens.modeSurface) return false;
+    resizeWindow(screens.modeWindow, modeViewSize(view.viewMode, view.selection));
+    if (!fetchWindowSurface(screens, screens.modeWindow, screens.modeSurface, screens.modeCopies)) {
+        return false;
+    }
     SDL_Surface* image =
         view.viewMode == ViewMode::Bpp24 ? screens.rgb24Surface : screens.vramSurface;
     copySurface(screens.modeCopies, image, nullptr, screens.modeSurface, nullptr);

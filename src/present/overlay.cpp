@@ -124,9 +124,7 @@ void paintOverviewImage(const Screens& screens) {
 }
 
 bool redrawWholeOverview(Screens& screens, const ViewSettings& view) {
-    screens.overviewSurface = SDL_GetWindowSurface(screens.overviewWindow);
-    screens.overviewCopies = planSurfaceCopies(screens.pixelLoops, screens.overviewSurface);
-    if (!screens.overviewSurface) return false;
+    if (!fetchOverviewSurface(screens)) return false;
     paintOverviewImage(screens);
     drawOverlayMarks(screens.overviewSurface, view.selection, view.clutMarker, view.useClut);
     return true;

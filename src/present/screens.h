@@ -32,3 +32,17 @@ struct Screens {
     SDL_Surface* index4Surface = nullptr;  // (4 * selection.w) x selection.h
     SDL_Surface* index8Surface = nullptr;  // (2 * selection.w) x selection.h
 };
+
+// A window's surface fetched afresh into surface, and the copies into it planned with it; false
+// (SDL's error set) when the window has none.
+inline bool fetchWindowSurface(const Screens& screens, SDL_Window* window, SDL_Surface*& surface,
+                               SurfaceCopyPlan& copies) {
+    surface = SDL_GetWindowSurface(window);
+    copies = planSurfaceCopies(screens.pixelLoops, surface);
+    return surface != nullptr;
+}
+
+inline bool fetchOverviewSurface(Screens& screens) {
+    return fetchWindowSurface(screens, screens.overviewWindow, screens.overviewSurface,
+                              screens.overviewCopies);
+}
