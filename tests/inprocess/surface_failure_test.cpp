@@ -92,8 +92,9 @@ TEST_P(SurfaceFailureTest, EndsTheRunWithTheSurfaceNamed) {
     }
     refusing = false;
 
-    EXPECT_FALSE(s.running);
     EXPECT_EQ(s.failure, c.failure);
+    // A run still going would wait for events no one sends.
+    ASSERT_FALSE(s.running);
     EXPECT_EQ(runUntilExit(s), 1);
 }
 
