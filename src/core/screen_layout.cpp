@@ -1,5 +1,5 @@
-// The layout rule: a few candidate places, tried in order and scored by how much of the Mode
-// viewer the usable area shows.
+// The layout rule in two steps: a few candidate places, then the choice among them, in order
+// and scored by how much of the Mode viewer the usable area shows.
 #include "core/screen_layout.h"
 
 #include "pixels/vram_layout.h"
@@ -51,16 +51,17 @@ struct Candidate {
     LayoutRule rule;
 };
 
-}  // namespace
+// The places worth trying, in the order of their rules; the first three rules hold only with
+// both frames wholly inside the area, the last are scored by how much of the Mode viewer shows.
+struct Candidates {
+    Candidate places[7];
+    int count = 0;
+    int firstLargestPart = 0;
+};
 
-SDL_Point modeViewerPosition(SDL_Point overview, const FrameBorders& overviewBorders,
-                             const FrameBorders& modeBorders) {
-    return {overview.x, overview.y + kVramHeight + overviewBorders.bottom + modeBorders.top};
-}
-
-ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
-                           const FrameBorders& overviewBorders, SDL_Point overviewSize,
-                           const FrameBorders& modeBorders, SDL_Point modeSize) {
+Candidates candidatesFor(const SDL_Rect& usable, SDL_Point overviewAt,
+                         const FrameBorders& overviewBorders, SDL_Point overviewSize,
+                         const FrameBorders& modeBorders, SDL_Point modeSize) {
     const int left = usable.x, top = usable.y;
     const int right = usable.x + usable.w, bottom = usable.y + usable.h;
     const Frame kept = frameAt(overviewAt.x - overviewBorders.left,
@@ -75,22 +76,24 @@ ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
 
     // The Mode viewer's client directly below the overview's frame, at the overview's client x.
     auto below = [&](const Frame& overview) {
-        const SDL_Point at = modeViewerPosition(overview.client(), overviewBorders, modeBorders);
+        const SDL_Point at =
+            modeViewerPosition(overview.client(), overviewSize, overviewBorders, modeBorders);
         return frameAt(at.x - modeBorders.left, at.y - modeBorders.top, modeSize, modeBorders);
     };
     auto overviewFrame = [&](int x, int y) { return frameAt(x, y, overviewSize, overviewBorders); };
 
-    Candidate candidates[7];
-    int count = 0;
+    Candidates out;
+    Candidate* places = out.places;
+    int& count = out.count;
     // 1. As the overview is, with the Mode viewer below it.
-    candidates[count++] = {kept, below(kept), LayoutRule::Kept};
+    places[count++] = {kept, below(kept), LayoutRule::Kept};
     // 2. The same stack with the overview's frame at the top, moved sideways only to fit.
     {
         const int stackLeft = std::min(kept.outer.x, below(kept).outer.x);
         const int stackWidth = std::max(kept.right(), below(kept).right()) - stackLeft;
         const int shift = clampSpan(stackLeft, stackWidth, left, right) - stackLeft;
         const Frame overview = overviewFrame(kept.outer.x + shift, top);
-        candidates[count++] = {overview, below(overview), LayoutRule::StackAtTop};
+        places[count++] = {overview, below(overview), LayoutRule::StackAtTop};
     }
     // 3. Side by side, the tops of the frames level: at the overview's height when both fit
     // there, else at the top; on the side where the overview moves less, the right on a tie.
@@ -106,48 +109,58 @@ ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
         const Candidate leftSide = {onLeft, frameAt(lx - sw, y, modeSize, modeBorders),
                                     LayoutRule::Beside};
         const bool leftFirst = std::abs(lx - kept.outer.x) < std::abs(rx - kept.outer.x);
-        candidates[count++] = leftFirst ? leftSide : rightSide;
-        candidates[count++] = leftFirst ? rightSide : leftSide;
+        places[count++] = leftFirst ? leftSide : rightSide;
+        places[count++] = leftFirst ? rightSide : leftSide;
     }
-    const int firstLargestPart = count;
+    out.firstLargestPart = count;
     // 4. The overview at the top of the area (its top left corner when even it does not fit)
     // and the Mode viewer beside an edge of it, as far inside as it goes: below, right, left.
     // Never above: the Mode viewer's title bar would leave the area, out of the user's reach.
+    // The first of these, below, is always a layout: it cannot overlap the overview, and its
+    // frame is inside the area's columns or, wider than they are, starts at their left edge.
     {
         const int x = clampSpan(kept.outer.x, ow, left, right);
         const Frame atTop = overviewFrame(x, top);
         Frame under = below(atTop);
         under.outer.x = clampSpan(under.outer.x, mw, left, right);
-        candidates[count++] = {atTop, under, LayoutRule::LargestPart};
+        places[count++] = {atTop, under, LayoutRule::LargestPart};
 
         const Frame atLeft = overviewFrame(left, top);
-        candidates[count++] = {atLeft, frameAt(atLeft.right() + gap, top, modeSize, modeBorders),
-                               LayoutRule::LargestPart};
+        places[count++] = {atLeft, frameAt(atLeft.right() + gap, top, modeSize, modeBorders),
+                           LayoutRule::LargestPart};
         const Frame atRight = overviewFrame(std::max(left, right - ow), top);
-        candidates[count++] = {atRight, frameAt(atRight.outer.x - sw, top, modeSize, modeBorders),
-                               LayoutRule::LargestPart};
+        places[count++] = {atRight, frameAt(atRight.outer.x - sw, top, modeSize, modeBorders),
+                           LayoutRule::LargestPart};
     }
+    return out;
+}
 
-    const bool overviewFits = ow <= usable.w && oh <= usable.h;
-    // A window belongs to the display its middle is on: the Mode viewer's stays above the
-    // area's columns, so it never moves to a monitor beside the overview's.
-    auto onTheDisplay = [&](const Frame& mode) {
-        const int middle = mode.outer.x + mode.outer.w / 2;
-        return middle >= left && middle < right;
-    };
-    const Candidate* best = nullptr;
+// A window belongs to the display its middle is on: the Mode viewer's stays above the area's
+// columns, so it never moves to a monitor beside the overview's. One wider than the area cannot;
+// from the area's left edge it covers every column there is.
+bool onTheDisplay(const Frame& mode, const SDL_Rect& usable) {
+    const int middle = mode.outer.x + mode.outer.w / 2;
+    if (middle >= usable.x && middle < usable.x + usable.w) return true;
+    return mode.outer.w > usable.w && mode.outer.x == usable.x;
+}
+
+// The first of the rules that hold, else the place that shows the most of the Mode viewer.
+const Candidate& chooseCandidate(const Candidates& candidates, const SDL_Rect& usable,
+                                 SDL_Point modeSize, long long& modeVisible) {
+    const Frame& overviewShape = candidates.places[0].overview;
+    const bool overviewFits =
+        overviewShape.outer.w <= usable.w && overviewShape.outer.h <= usable.h;
+    const Candidate* best = &candidates.places[candidates.firstLargestPart];
     long long bestVisible = -1;
-    for (int i = 0; i < count; ++i) {
-        const Candidate& c = candidates[i];
-        if (overlap(c.overview.outer, c.mode.outer) || !onTheDisplay(c.mode)) continue;
+    for (int i = 0; i < candidates.count; ++i) {
+        const Candidate& c = candidates.places[i];
+        if (overlap(c.overview.outer, c.mode.outer) || !onTheDisplay(c.mode, usable)) continue;
         if (overviewFits && !inside(c.overview.outer, usable)) continue;
         const long long visible = visibleArea(c.mode.client(), modeSize, usable);
-        if (i < firstLargestPart) {
-            // The first three rules hold only with both frames wholly inside.
+        if (i < candidates.firstLargestPart) {
             if (inside(c.overview.outer, usable) && inside(c.mode.outer, usable)) {
-                best = &c;
-                bestVisible = visible;
-                break;
+                modeVisible = visible;
+                return c;
             }
             continue;
         }
@@ -156,5 +169,23 @@ ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
             bestVisible = visible;
         }
     }
-    return {best->overview.client(), best->mode.client(), bestVisible, best->rule};
+    modeVisible = visibleArea(best->mode.client(), modeSize, usable);
+    return *best;
+}
+
+}  // namespace
+
+SDL_Point modeViewerPosition(SDL_Point overview, SDL_Point overviewSize,
+                             const FrameBorders& overviewBorders, const FrameBorders& modeBorders) {
+    return {overview.x, overview.y + overviewSize.y + overviewBorders.bottom + modeBorders.top};
+}
+
+ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
+                           const FrameBorders& overviewBorders, SDL_Point overviewSize,
+                           const FrameBorders& modeBorders, SDL_Point modeSize) {
+    const Candidates candidates = candidatesFor(usable, overviewAt, overviewBorders, overviewSize,
+                                                modeBorders, modeSize);
+    long long modeVisible = 0;
+    const Candidate& chosen = chooseCandidate(candidates, usable, modeSize, modeVisible);
+    return {chosen.overview.client(), chosen.mode.client(), modeVisible, chosen.rule};
 }

@@ -19,16 +19,19 @@ struct ScreenLayout {
     LayoutRule rule;
 };
 
-// The Mode viewer's client position below an overview whose client area is at overview: the
-// overview's 512 rows, its bottom border and the Mode viewer's own top border, at the same x.
-SDL_Point modeViewerPosition(SDL_Point overview, const FrameBorders& overviewBorders,
-                             const FrameBorders& modeBorders);
+// The Mode viewer's client position below an overview whose client area of overviewSize is at
+// overview: the overview's rows, its bottom border and the Mode viewer's own top border, at the
+// same x.
+SDL_Point modeViewerPosition(SDL_Point overview, SDL_Point overviewSize,
+                             const FrameBorders& overviewBorders, const FrameBorders& modeBorders);
 
-// The windows' client positions for a Mode viewer of modeSize. overviewAt is the overview's
-// client position now: the first rule keeps it. The frames never overlap (side by side they
-// stand a Mode viewer's title bar apart), the overview's lies inside the usable area whenever
-// the area can hold it, and the Mode viewer's middle stays above the area's columns, so both
-// windows stay on the area's display.
+// The windows' client positions for a Mode viewer of modeSize, on any usable area, any frames
+// and sizes: there is always an answer. overviewAt is the overview's client position now: the
+// first rule keeps it. The frames never overlap (side by side they stand a Mode viewer's title
+// bar apart). The overview's frame lies inside the usable area whenever the area can hold it;
+// where it cannot, the frame starts at the area's top left corner, so the overview shows as much
+// of itself as the area holds. The Mode viewer's middle stays above the area's columns (one wider
+// than the area starts at their left edge), so both windows stay on the area's display.
 ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
                            const FrameBorders& overviewBorders, SDL_Point overviewSize,
                            const FrameBorders& modeBorders, SDL_Point modeSize);

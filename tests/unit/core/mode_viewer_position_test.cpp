@@ -1,5 +1,6 @@
 // Where the Mode viewer's client area goes below the overview, for frames of every shape.
 #include "core/screen_layout.h"
+#include "pixels/vram_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,18 @@ TEST(ModeViewerPosition, DirectlyBelowTheOverviewsFrame) {
          {25, 1, 1, 1}, {-1500, 238}},
     };
     for (const Case& c : cases) {
-        const SDL_Point got = modeViewerPosition(c.overview, c.overviewBorders, c.modeBorders);
+        const SDL_Point got = modeViewerPosition(c.overview, {kVramWidth, kVramHeight},
+                                                 c.overviewBorders, c.modeBorders);
         EXPECT_EQ(got.x, c.expected.x) << c.name;
         EXPECT_EQ(got.y, c.expected.y) << c.name;
     }
+}
+
+// The rows below are the overview's own, whatever its height.
+TEST(ModeViewerPosition, FollowsTheOverviewsHeight) {
+    const SDL_Point got = modeViewerPosition({100, 40}, {640, 300}, {20, 1, 1, 1}, {20, 1, 1, 1});
+    EXPECT_EQ(got.x, 100);
+    EXPECT_EQ(got.y, 40 + 300 + 1 + 20);
 }
 
 }  // namespace

@@ -35,10 +35,14 @@ struct Screen {
 void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
 // Each screen bare and with a panel on each edge; one screen as the second monitor, right of a
-// first one, where every coordinate is offset.
+// first one, where every coordinate is offset. Desktops and laptops, netbooks and virtual
+// machines smaller than the overview, portrait monitors, 4K, and the smallest screen SDL's
+// drivers still open a desktop on.
 std::vector<Screen> screens() {
     const SDL_Point sizes[] = {{1920, 1080}, {1366, 768}, {1280, 800}, {1536, 864},
-                               {2560, 1440}, {1024, 600}};
+                               {2560, 1440}, {1024, 600}, {800, 600},   {768, 600},
+                               {736, 600},   {640, 480},  {320, 240},   {768, 1024},
+                               {600, 800},   {1080, 1920}, {3840, 2160}};
     std::vector<Screen> out;
     for (SDL_Point s : sizes) {
         const std::string name = std::to_string(s.x) + "x" + std::to_string(s.y);
@@ -92,10 +96,13 @@ std::vector<SDL_Point> modeSizes() {
     return out;
 }
 
-// What must hold on every screen, for every frame and every size: the frames never overlap,
-// the overview's frame is inside the area, the Mode viewer's title bar too; the Mode viewer
-// whole wherever the area holds both frames stacked or side by side, and as much of it as the
-// layout claims everywhere; the first layout's place kept wherever it lies inside.
+// What must hold on every screen, for every frame and every size: a layout at all; the frames
+// never overlap; the overview's frame is inside the area, or from its top left corner as much of
+// the overview as the area holds; the Mode viewer's title bar inside wherever any of it shows,
+// and its middle above the area's columns unless it is wider than them and starts at their left
+// edge; the Mode viewer whole wherever the area holds both frames stacked or side by side, and as
+// much of it as the layout claims everywhere; the first layout's place kept wherever it lies
+// inside.
 // One case per screen, so the cases run side by side.
 class ScreenLayoutOnScreen : public ::testing::TestWithParam<Screen> {};
 
@@ -125,15 +132,23 @@ TEST_P(ScreenLayoutOnScreen, HoldsForEveryFrameAndSize) {
                                                   size, b);
                 const bool firstLayoutFits = contains(area, overviewFrame) && contains(area, firstLayoutMode);
                 const bool overviewFits = of.w <= area.w && of.h <= area.h;
+                // With its frame inside the area, or from the area's top left corner where
+                // the area cannot hold it.
+                const long long overviewShowable =
+                    1LL * std::min(kOverviewSize.x, area.w - b.left) *
+                    std::min(kOverviewSize.y, area.h - b.top);
                 const char* wrong = nullptr;
                 if (SDL_IntersectRect(&of, &mf, &spare)) wrong = "the frames overlap";
                 else if (overviewFits && !contains(area, of))
                     wrong = "the overview's frame leaves the area";
                 else if (!overviewFits && (of.x != area.x || of.y != area.y))
                     wrong = "an overview larger than the area is not at its top left corner";
-                else if (mf.y < area.y || mf.y >= area.y + area.h)
+                else if (shown(area, got.overview, kOverviewSize) != overviewShowable)
+                    wrong = "the overview shows less of itself than the area holds";
+                else if (got.modeVisible > 0 && (mf.y < area.y || mf.y >= area.y + area.h))
                     wrong = "the Mode viewer's title bar leaves the area";
-                else if (mf.x + mf.w / 2 < area.x || mf.x + mf.w / 2 >= area.x + area.w)
+                else if ((mf.w <= area.w || mf.x != area.x) &&
+                         (mf.x + mf.w / 2 < area.x || mf.x + mf.w / 2 >= area.x + area.w))
                     wrong = "the Mode viewer's middle is off the area's display";
                 else if (got.modeVisible != shown(area, got.mode, size))
                     wrong = "the claimed visible part is not what the area shows";
@@ -221,6 +236,17 @@ TEST(ScreenLayout, PlacesOfEachRule) {
          {171, 32}, {1536, 504}, LayoutRule::LargestPart, {171, 0}, {0, 512}, 1366 * 256},
         {"a screen smaller than the overview: its top left corner", {0, 0, 800, 600}, openbox,
          {-111, 52}, {256, 64}, LayoutRule::LargestPart, {1, 20}, {1, 553}, 256 * 47},
+        // Screens narrower than the widest view: once no place kept its middle above the area,
+        // and no layout came back at all.
+        {"768x600: a 1536 px view below, from the area's left edge", {0, 0, 768, 600}, none,
+         {-128, 32}, {1536, 504}, LayoutRule::LargestPart, {0, 0}, {0, 512}, 768 * 88},
+        {"768x1024 portrait under openbox: the widest view below", {0, 0, 768, 1024}, openbox,
+         {-127, 52}, {1536, 504}, LayoutRule::LargestPart, {1, 20}, {1, 553}, 767 * 471},
+        {"640x480 under openbox: no row is left for the widest view", {0, 0, 640, 480}, openbox,
+         {-191, 52}, {1536, 504}, LayoutRule::LargestPart, {1, 20}, {1, 553}, 0},
+        // y 32 would cost the overview 32 of the 480 rows.
+        {"640x480, no manager: the overview from the top row", {0, 0, 640, 480}, none,
+         {-192, 32}, {1024, 512}, LayoutRule::LargestPart, {0, 0}, {0, 512}, 0},
         {"the second monitor: everything inside it", {1920, 0, 1920, 1040}, openbox,
          {2369, 52}, {1024, 512}, LayoutRule::LargestPart, {2369, 20}, {2369, 553}, 1024 * 487},
         {"the second monitor: beside inside it", {1920, 0, 1920, 1040}, openbox, {2369, 52},
