@@ -27,10 +27,8 @@ class KeyBindingTest : public ViewerTest, public ::testing::WithParamInterface<B
 TEST_P(KeyBindingTest, SequenceLeavesStateTitlesAndPictures) {
     const BindingCase& c = GetParam();
     const std::vector<Uint8> image = makeNoiseVram(81);
-    writeDump("vram.bin", image);
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(image));
+    ViewerState& s = viewer;
     runKeySteps(s, c.steps);
 
     EXPECT_EQ(s.view.selection.x, c.selection.x);
@@ -227,22 +225,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "24 BPP (MDEC) mode "}),
     [](const ::testing::TestParamInfo<BindingCase>& info) { return info.param.name; });
 
-class BindingsTest : public ViewerTest {
-protected:
-    void start(ViewerState& s, const std::vector<Uint8>& image) {
-        writeDump("vram.bin", image);
-        int code = 99;
-        ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
-    }
-};
+class BindingsTest : public ViewerTest {};
 
 // The 0 and 9 releases from a CLUT view take the magenta line off the overview at once.
 TEST_F(BindingsTest, LeavingAClutViewErasesItsLineAtOnce) {
     const std::vector<Uint8> image = makeNoiseVram(82);
     for (SDL_Keycode key : {SDLK_9, SDLK_0}) {
         SCOPED_TRACE(SDL_GetKeyName(key));
-        ViewerState& s = freshViewer();
-        start(s, image);
+        ASSERT_TRUE(startOnDump(image));
+        ViewerState& s = viewer;
         tap(s, SDLK_2, KMOD_LSHIFT);
         expectSameImage(readWindow(s.screens.overviewWindow),
                         referenceOverview(image, kInitial, 256, 192, 256),
@@ -262,8 +253,8 @@ TEST_F(BindingsTest, ReleasingTheShownWholeImageViewOnlyRewritesTitles) {
     const std::vector<Uint8> image = makeNoiseVram(83);
     for (SDL_Keycode key : {SDLK_9, SDLK_0}) {
         SCOPED_TRACE(SDL_GetKeyName(key));
-        ViewerState& s = freshViewer();
-        start(s, image);
+        ASSERT_TRUE(startOnDump(image));
+        ViewerState& s = viewer;
         tap(s, key);
         SDL_Surface* shown = SDL_GetWindowSurface(s.screens.modeWindow);
         ASSERT_NE(shown, nullptr);
@@ -287,8 +278,8 @@ TEST_F(BindingsTest, ReleasingTheShownWholeImageViewOnlyRewritesTitles) {
 // with Ctrl alone keeps it.
 TEST_F(BindingsTest, ShiftAloneRemakesTheIndexedSurfaceCtrlAloneKeepsIt) {
     const std::vector<Uint8> image = makeNoiseVram(84);
-    ViewerState& s = freshViewer();
-    start(s, image);
+    ASSERT_TRUE(startOnDump(image));
+    ViewerState& s = viewer;
     tap(s, SDLK_1);
     const SDL_Color scribble = {1, 2, 3, 255};
     ASSERT_EQ(SDL_SetPaletteColors(s.screens.index4Surface->format->palette, &scribble, 200, 1), 0);
@@ -311,8 +302,8 @@ TEST_F(BindingsTest, ShiftAloneRemakesTheIndexedSurfaceCtrlAloneKeepsIt) {
 TEST_F(BindingsTest, EscapeEndsTheLoopOnThePress) {
     for (SDL_Keycode view : {SDLK_9, SDLK_1}) {
         SCOPED_TRACE(SDL_GetKeyName(view));
-        ViewerState& s = freshViewer();
-        start(s, makeNoiseVram(85));
+        ASSERT_TRUE(startOnDump(makeNoiseVram(85)));
+        ViewerState& s = viewer;
         tap(s, view);
         EXPECT_EQ(press(s, SDLK_ESCAPE, KMOD_LSHIFT), PassResult::Continue);
         ASSERT_FALSE(s.running);
@@ -330,8 +321,8 @@ TEST_F(BindingsTest, EscapeEndsTheLoopOnThePress) {
 // release asks for the reload and does nothing else.
 TEST_F(BindingsTest, EnterPressOnlyRedrawsItsReleaseReloads) {
     const std::vector<Uint8> image = makeNoiseVram(86);
-    ViewerState& s = freshViewer();
-    start(s, image);
+    ASSERT_TRUE(startOnDump(image));
+    ViewerState& s = viewer;
     tap(s, SDLK_1, KMOD_LSHIFT);
     press(s, SDLK_d, KMOD_LCTRL);  // titles now behind the selection
     const std::string overviewTitle = titleOf(s.screens.overviewWindow),
@@ -383,8 +374,8 @@ TEST_F(BindingsTest, LongRunOfKeysKeepsTheOverviewExact) {
     };
     const int keyCount = static_cast<int>(sizeof keys / sizeof keys[0]);
     const std::vector<Uint8> image = makeNoiseVram(34);
-    ViewerState& s = freshViewer();
-    start(s, image);
+    ASSERT_TRUE(startOnDump(image));
+    ViewerState& s = viewer;
     Uint32 random = 0x2545F491u;
     for (int step = 0; step < 400; ++step) {
         random ^= random << 13;
@@ -442,10 +433,8 @@ class PointerReadoutTest : public ViewerTest, public ::testing::WithParamInterfa
 
 TEST_P(PointerReadoutTest, CtrlMotionInsideTheModeViewerShowsTheWordUnderThePointer) {
     const PointerCase& c = GetParam();
-    writeDump("vram.bin", makeNoiseVram(87));
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(makeNoiseVram(87)));
+    ViewerState& s = viewer;
     runKeySteps(s, c.steps);
     const std::string overviewTitle = titleOf(s.screens.overviewWindow),
                       modeTitle = titleOf(s.screens.modeWindow);

@@ -21,11 +21,7 @@ void tapAt(ViewerState& s, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = 
 
 class LayoutFallbackTest : public ViewerTest {
 protected:
-    void start(ViewerState& s) {
-        writeDump("vram.bin", makeNoiseVram(86));
-        int code = 99;
-        ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
-    }
+    ::testing::AssertionResult start() { return startOnDump(makeNoiseVram(86)); }
 };
 
 TEST_F(LayoutFallbackTest, CyrillicKeysAtTheUsPositionsWithCtrlAndShift) {
@@ -51,8 +47,8 @@ TEST_F(LayoutFallbackTest, CyrillicKeysAtTheUsPositionsWithCtrlAndShift) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ViewerState& s = freshViewer();
-        start(s);
+        ASSERT_TRUE(start());
+        ViewerState& s = viewer;
         s.layoutCharacters = cyrillic();
         tapAt(s, c.sym, c.scancode, c.mod);
         EXPECT_EQ(s.view.selection.x, c.selection.x);
@@ -64,8 +60,8 @@ TEST_F(LayoutFallbackTest, CyrillicKeysAtTheUsPositionsWithCtrlAndShift) {
 
 // The key left of 1 reverses the ramp on the press and rewrites the titles then, as Backquote.
 TEST_F(LayoutFallbackTest, KeyLeftOfOneIsBackquote) {
-    ViewerState& s = freshViewer();
-    start(s);
+    ASSERT_TRUE(start());
+    ViewerState& s = viewer;
     s.layoutCharacters = cyrillic();
     tap(s, SDLK_1);
     ASSERT_EQ(passWith(s, keyEventAt(SDL_KEYDOWN, 0x451, SDL_SCANCODE_GRAVE, KMOD_NONE)),
@@ -77,8 +73,8 @@ TEST_F(LayoutFallbackTest, KeyLeftOfOneIsBackquote) {
 // SDL_KEYMAPCHANGED reads the layout again: here SDL's own keymap, which types every bound
 // character, so the US positions are no longer taken for them.
 TEST_F(LayoutFallbackTest, KeymapChangeReadsTheLayoutAgain) {
-    ViewerState& s = freshViewer();
-    start(s);
+    ASSERT_TRUE(start());
+    ViewerState& s = viewer;
     s.layoutCharacters = cyrillic();
     tapAt(s, 0x446, SDL_SCANCODE_W);
     EXPECT_EQ(s.view.selection.y, 184);

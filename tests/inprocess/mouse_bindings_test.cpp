@@ -177,16 +177,21 @@ void PrintTo(const MouseCase& c, std::ostream* out) { *out << c.name; }
 
 class MouseBindingTest : public ViewerTest, public ::testing::WithParamInterface<MouseCase> {
 protected:
-    void start(ViewerState& s, const std::vector<KeyStep>& setup) {
-        int code = 99;
-        ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
-        runKeySteps(s, setup);
+    // The fixture's viewer on the image, after the case's keys.
+    ::testing::AssertionResult start(const std::vector<Uint8>& image,
+                                     const std::vector<KeyStep>& setup) {
+        ::testing::AssertionResult started = startOnDump(image);
+        if (started) runKeySteps(viewer, setup);
+        return started;
     }
 
-    // A viewer that gets the keys equivalent to the drags up to step `last`.
-    Snapshot oracle(const MouseCase& c, size_t last) {
-        ViewerState& o = freshViewer();
-        start(o, c.setup);
+    // A viewer that gets the keys equivalent to the drags up to step `last`; one that did not
+    // start shows nothing, so every step against it fails.
+    Snapshot oracle(const MouseCase& c, const std::vector<Uint8>& image, size_t last) {
+        const ::testing::AssertionResult started = start(image, c.setup);
+        EXPECT_TRUE(started);
+        if (!started) return Snapshot{};
+        ViewerState& o = viewer;
         for (const DragRun& run : dragsUpTo(c.steps, last)) {
             runKeySteps(o, keysFor(o, run.kind, run.lastX, run.lastY));
         }
@@ -197,14 +202,13 @@ protected:
 TEST_P(MouseBindingTest, ShowsWhatTheKeysShowForTheSamePlaces) {
     const MouseCase& c = GetParam();
     const std::vector<Uint8> image = makeNoiseVram(91);
-    writeDump("vram.bin", image);
 
     // The oracle's pictures first, one viewer at a time.
     std::vector<Snapshot> expected;
-    for (size_t i = 0; i < c.steps.size(); ++i) expected.push_back(oracle(c, i));
+    for (size_t i = 0; i < c.steps.size(); ++i) expected.push_back(oracle(c, image, i));
 
-    ViewerState& s = freshViewer();
-    start(s, c.setup);
+    ASSERT_TRUE(start(image, c.setup));
+    ViewerState& s = viewer;
     const int moveStep = s.view.moveStep, clutStep = s.view.clutStep;
     // Titles no key would write: a rewrite shows, even one to the same text.
     SDL_SetWindowTitle(s.screens.overviewWindow, kStaleTitle);
@@ -341,19 +345,19 @@ namespace {
 
 class DragEventsTest : public ViewerTest {
 protected:
-    void start(ViewerState& s) {
-        writeDump("vram.bin", makeNoiseVram(92));
-        int code = 99;
-        ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
-        tap(s, SDLK_1, KMOD_LSHIFT);
+    // The fixture's viewer in the 4 BPP CLUT view.
+    ::testing::AssertionResult start() {
+        ::testing::AssertionResult started = startOnDump(makeNoiseVram(92));
+        if (started) tap(viewer, SDLK_1, KMOD_LSHIFT);
+        return started;
     }
 };
 
 // During a drag, a run of motion already queued is taken in one pass and only its latest
 // position is drawn; a key ends the run, so the motion before it is drawn before the key.
 TEST_F(DragEventsTest, OnlyTheLatestOfQueuedMotionsIsDrawn) {
-    ViewerState& s = freshViewer();
-    start(s);
+    ASSERT_TRUE(start());
+    ViewerState& s = viewer;
     const Uint32 left = SDL_BUTTON(SDL_BUTTON_LEFT);
     ASSERT_EQ(passWith(s, buttonEvent(SDL_MOUSEBUTTONDOWN, kOverviewID, SDL_BUTTON_LEFT, 100, 50)),
               PassResult::Continue);
@@ -379,8 +383,8 @@ TEST_F(DragEventsTest, OnlyTheLatestOfQueuedMotionsIsDrawn) {
 // A drag whose button SDL no longer reports held ends at that motion as at a release: titles
 // rewritten, nothing moved, and later motion moves nothing.
 TEST_F(DragEventsTest, MotionWithoutTheButtonEndsTheDrag) {
-    ViewerState& s = freshViewer();
-    start(s);
+    ASSERT_TRUE(start());
+    ViewerState& s = viewer;
     passWith(s, buttonEvent(SDL_MOUSEBUTTONDOWN, kOverviewID, SDL_BUTTON_RIGHT, 600, 300));
     EXPECT_EQ(s.view.clutMarker.x, 592);
     SDL_SetWindowTitle(s.screens.overviewWindow, kStaleTitle);
@@ -397,8 +401,8 @@ TEST_F(DragEventsTest, MotionWithoutTheButtonEndsTheDrag) {
 // SDL reports a drag in the pixels of the window that has the keyboard focus, which may be the
 // Mode viewer: the place over the overview follows from where the two windows are.
 TEST_F(DragEventsTest, MotionReportedOverTheModeViewerIsPlacedOverTheOverview) {
-    ViewerState& s = freshViewer();
-    start(s);
+    ASSERT_TRUE(start());
+    ViewerState& s = viewer;
     SDL_SetWindowPosition(s.screens.overviewWindow, 100, 50);
     SDL_SetWindowPosition(s.screens.modeWindow, 90, 600);
     passWith(s, buttonEvent(SDL_MOUSEBUTTONDOWN, kOverviewID, SDL_BUTTON_LEFT, 10, 20));

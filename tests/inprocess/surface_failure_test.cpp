@@ -71,10 +71,8 @@ protected:
 
 TEST_P(SurfaceFailureTest, EndsTheRunWithTheSurfaceNamed) {
     const FailureCase& c = GetParam();
-    writeDump("vram.bin", makeNoiseVram(91));
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(makeNoiseVram(91)));
+    ViewerState& s = viewer;
     runKeySteps(s, c.before);
     ASSERT_TRUE(s.running && s.failure.empty()) << s.failure;
 

@@ -49,10 +49,8 @@ protected:
 
 TEST_P(SurfaceInvalidationTest, NextPassShowsBothWindowsAgain) {
     const std::vector<Uint8> first = makeNoiseVram(81), second = makeNoiseVram(82);
-    writeDump("vram.bin", first);
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(first));
+    ViewerState& s = viewer;
     runKeySteps(s, GetParam().steps);
     ASSERT_EQ(s.view.viewMode, GetParam().view);
 
@@ -105,10 +103,8 @@ void markCorner(SDL_Surface* surface) {
 
 // A pass with nothing invalidated redraws nothing: what was drawn into each surface stays.
 TEST_F(ViewerTest, PassWithValidSurfacesRedrawsNothing) {
-    writeDump("vram.bin", std::vector<Uint8>(kVramBytes, 0));
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(std::vector<Uint8>(kVramBytes, 0)));
+    ViewerState& s = viewer;
     markCorner(s.screens.overviewSurface);
     markCorner(s.screens.modeSurface);
     ASSERT_EQ(passWith(s, motionEvent(1, 10, 10)), PassResult::Continue) << s.failure;
@@ -121,10 +117,8 @@ TEST_F(ViewerTest, PassWithValidSurfacesRedrawsNothing) {
 // through every view and a surface fetched again: a plan missed where a surface is fetched
 // would send every copy the slow way through SDL, with the same pixels.
 TEST_F(ViewerTest, CopyPlansFitTheWindowSurfaces) {
-    writeDump("vram.bin", makeNoiseVram(83));
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(makeNoiseVram(83)));
+    ViewerState& s = viewer;
     auto expectPlansFit = [&s](const char* when) {
         const SDL_Surface* overview = SDL_GetWindowSurface(s.screens.overviewWindow);
         const SDL_Surface* mode = SDL_GetWindowSurface(s.screens.modeWindow);

@@ -44,10 +44,8 @@ protected:
 
 TEST_P(ViewRenderingTest, ModeViewerShowsTheViewAfterTheSwitchAndAfterAReload) {
     const std::vector<Uint8> first = makeNoiseVram(71), second = makeNoiseVram(72);
-    writeDump("vram.bin", first);
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(first));
+    ViewerState& s = viewer;
     runKeySteps(s, GetParam().steps);
     expectWindowsShow(s, first, "after the keys");
 
@@ -113,10 +111,8 @@ void PrintTo(const DemoCase& c, std::ostream* out) { *out << c.name; }
 class DemoDumpTest : public ViewerTest, public ::testing::WithParamInterface<DemoCase> {};
 
 TEST_P(DemoDumpTest, ClutViewsShowColourWithoutMovingTheMarker) {
-    writeDump("vram.bin", makeDemoVram());
-    ViewerState s;
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(makeDemoVram()));
+    ViewerState& s = viewer;
     runKeySteps(s, GetParam().steps);
     ASSERT_TRUE(s.view.useClut);
     const Image shown = readWindow(s.screens.modeWindow);

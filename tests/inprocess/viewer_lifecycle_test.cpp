@@ -47,10 +47,9 @@ TEST_P(InputChoiceTest, TakesTheOneArgumentElseTheDefaultFileElseADrop) {
 
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     pushEvent(dropEvent(SDL_DROPFILE, dropPath.c_str()));
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, c.args, code)) << s.failure;
-    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(startWith(c.args));
+    EXPECT_EQ(startExitCode, 0);
+    ViewerState& s = viewer;
 
     const std::string expected = c.expected;
     const bool byDrop = expected == "drop";
@@ -108,10 +107,9 @@ TEST_F(ViewerTest, DropWaitGoesOnThroughOtherEventsUntilAFileIsDropped) {
     pushEvent(motionEvent(1, 10, 10));
     pushEvent(dropEvent(SDL_DROPFILE, dropPath.c_str()));
 
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
-    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(startWith({}));
+    EXPECT_EQ(startExitCode, 0);
+    ViewerState& s = viewer;
     EXPECT_EQ(s.inputPath, dropPath);
     EXPECT_EQ(titleOf(s.screens.overviewWindow), dropPath);
     EXPECT_EQ(titleOf(s.screens.modeWindow), "Mode viewer");
@@ -134,12 +132,11 @@ TEST_F(ViewerTest, DropWaitShowsTheHintUntilTheDrop) {
     pushEvent(dropEvent(SDL_DROPTEXT, "text"));
     pushEvent(keyEvent(SDL_KEYDOWN, SDLK_a, KMOD_NONE));
     pushEvent(dropEvent(SDL_DROPFILE, pathOf("dropped.bin").c_str()));
-    ViewerState& s = freshViewer();
-    int code = 99;
-    const bool started = startWithArgs(s, {}, code);
+    const ::testing::AssertionResult started = startWith({});
+    ViewerState& s = viewer;
     EXPECT_EQ(passWith(s, windowEvent(1, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
     unsetenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
-    ASSERT_TRUE(started) << s.failure;
+    ASSERT_TRUE(started);
 
     // The overview's frames in the order shown: SDL numbers them across the process.
     std::vector<std::string> frames;
@@ -187,10 +184,9 @@ TEST_F(ViewerTest, DropWaitCancelledByEscapeOrCloseLeavesOnlyTheOverview) {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         pushEvent(quitEvent());
         pushEvent(cancel);
-        ViewerState& s = freshViewer();
-        int code = 99;
-        EXPECT_FALSE(startWithArgs(s, {}, code));
-        EXPECT_EQ(code, -1);
+        EXPECT_FALSE(startWith({}));
+        EXPECT_EQ(startExitCode, -1);
+        ViewerState& s = viewer;
         EXPECT_EQ(s.screens.modeWindow, nullptr);
         EXPECT_EQ(SDL_GetWindowFromID(2), nullptr) << "the Mode viewer was created";
         EXPECT_EQ(s.screens.vramBuffer, nullptr);
@@ -204,10 +200,9 @@ TEST_F(ViewerTest, DroppedPathThatCannotBeOpenedEndsAfterTheModeViewerIsCreated)
     const std::string missing = pathOf("never written.bin");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     pushEvent(dropEvent(SDL_DROPFILE, missing.c_str()));
-    ViewerState& s = freshViewer();
-    int code = 99;
-    EXPECT_FALSE(startWithArgs(s, {}, code));
-    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(startWith({}));
+    EXPECT_EQ(startExitCode, 1);
+    ViewerState& s = viewer;
     EXPECT_NE(s.screens.modeWindow, nullptr);
     EXPECT_EQ(titleOf(s.screens.overviewWindow), missing);
     EXPECT_NE(s.failure.find(missing), std::string::npos) << s.failure;
@@ -218,10 +213,8 @@ TEST_F(ViewerTest, DroppedPathThatCannotBeOpenedEndsAfterTheModeViewerIsCreated)
 // --- Start-up and the first load -------------------------------------------------------------
 
 TEST_F(ViewerTest, StartUpOpensBothWindowsOneBelowTheOther) {
-    writeDump("vram.bin", makeNoiseVram(5));
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(makeNoiseVram(5)));
+    ViewerState& s = viewer;
     EXPECT_EQ(SDL_GetWindowID(s.screens.overviewWindow), 1u);
     EXPECT_EQ(SDL_GetWindowID(s.screens.modeWindow), 2u);
     EXPECT_EQ(titleOf(s.screens.overviewWindow), "VRAM overview");
@@ -253,10 +246,8 @@ TEST_F(ViewerTest, StartUpOpensBothWindowsOneBelowTheOther) {
 // Text input is off once both windows exist: SDL's keyboard code queues the text of a
 // printable press only while SDL_TEXTINPUT events are enabled, and SDL enables them at start.
 TEST_F(ViewerTest, StartUpStopsTextInputSoPrintablePressesBringNoTextEvent) {
-    writeDump("vram.bin", makeNoiseVram(5));
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(makeNoiseVram(5)));
+    ViewerState& s = viewer;
     EXPECT_FALSE(SDL_IsTextInputActive());
     EXPECT_EQ(SDL_EventState(SDL_TEXTINPUT, SDL_QUERY), SDL_DISABLE);
     EXPECT_EQ(SDL_EventState(SDL_TEXTEDITING, SDL_QUERY), SDL_DISABLE);
@@ -272,10 +263,8 @@ SDL_Point positionOf(SDL_Window* window) {
 // The Mode viewer's first exposure puts it back below the overview (no frames here: 512 rows
 // below, at the overview's x) whatever moved it before; only that one event ever moves it.
 TEST_F(ViewerTest, TheModeViewersFirstExposurePlacesItOnceBelowTheOverview) {
-    writeDump("vram.bin", makeNoiseVram(6));
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(makeNoiseVram(6)));
+    ViewerState& s = viewer;
     SDL_SetWindowPosition(s.screens.modeWindow, 40, 900);
     // Events of the overview, and the Mode viewer's other events, place nothing.
     for (const SDL_Event& event : {windowEvent(1, SDL_WINDOWEVENT_SHOWN),
@@ -310,10 +299,8 @@ TEST_F(ViewerTest, TheModeViewersFirstExposurePlacesItOnceBelowTheOverview) {
 // makes right after a placement counts as that placement's; a window the user moved later
 // stays where the user put it.
 TEST_F(ViewerTest, ViewSwitchesLayTheWindowsOutAgainUntilTheUserMovesOne) {
-    writeDump("vram.bin", makeNoiseVram(6));
-    ViewerState s;
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(makeNoiseVram(6)));
+    ViewerState& s = viewer;
     ASSERT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
     const SDL_Point overview = positionOf(s.screens.overviewWindow);
     // The system keeps the Mode viewer elsewhere at once: that is where the viewer put it.
@@ -356,10 +343,8 @@ class FirstLoadTest : public ViewerTest, public ::testing::WithParamInterface<Du
 // over the overview; the first pass of the loop presents that and changes nothing.
 TEST_P(FirstLoadTest, ShowsTheImageIn15BitViewWithTheInitialOutline) {
     const std::vector<Uint8> data = makeNoiseVram(21);
-    writeDump("dump.bin", GetParam().wrap(data));
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {"dump.bin"}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(GetParam().wrap(data), "dump.bin"));
+    ViewerState& s = viewer;
     EXPECT_EQ(s.view.viewMode, ViewMode::Bpp15);
     EXPECT_FALSE(s.view.useClut);
     EXPECT_EQ(s.view.moveStep, 0);
@@ -531,11 +516,9 @@ TEST_F(ViewerTest, VideoThatCannotStartEndsWithOneBeforeAnyWindow) {
 // is not taken as the input either, as the reload afterwards shows.
 TEST_F(ViewerTest, LoopIgnoresQuitDropsAndOtherWindowEvents) {
     const std::vector<Uint8> data = makeNoiseVram(41);
-    writeDump("vram.bin", data);
     writeDump("other.bin", makeNoiseVram(42));
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(data));
+    ViewerState& s = viewer;
     const Image overview = readWindow(s.screens.overviewWindow),
                 mode = readWindow(s.screens.modeWindow);
 
@@ -566,12 +549,10 @@ TEST_F(ViewerTest, LoopIgnoresQuitDropsAndOtherWindowEvents) {
 }
 
 TEST_F(ViewerTest, ClosingEitherWindowStopsBeforeTheNextWait) {
-    writeDump("vram.bin", makeNoiseVram(43));
     for (Uint32 windowID : {1u, 2u}) {
         SCOPED_TRACE(windowID);
-        ViewerState& s = freshViewer();
-        int code = 99;
-        ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+        ASSERT_TRUE(startOnDump(makeNoiseVram(43)));
+        ViewerState& s = viewer;
         EXPECT_EQ(passWith(s, windowEvent(windowID, SDL_WINDOWEVENT_CLOSE)), PassResult::Continue);
         ASSERT_FALSE(s.running);
         // The pass ends before it waits: the queued event is still there afterwards.
@@ -633,10 +614,8 @@ class ReloadTest : public ViewerTest, public ::testing::WithParamInterface<Rewri
 TEST_P(ReloadTest, EnterReleaseReloadsTheSamePathKeepingViewAndTitles) {
     const RewriteCase& c = GetParam();
     const std::vector<Uint8> before = makeNoiseVram(51), next = makeNoiseVram(52);
-    writeDump("dump.bin", before);
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {"dump.bin"}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(before, "dump.bin"));
+    ViewerState& s = viewer;
     for (int i = 0; i < 30; ++i) press(s, SDLK_w);
     for (int i = 0; i < 3; ++i) press(s, SDLK_d, KMOD_LCTRL);
     tap(s, SDLK_1, KMOD_LSHIFT);
@@ -689,10 +668,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RewriteCase>& info) { return info.param.name; });
 
 TEST_F(ViewerTest, ReloadAfterTheFileIsDeletedEndsWithOne) {
-    writeDump("dump.bin", makeNoiseVram(53));
-    ViewerState& s = freshViewer();
-    int code = 99;
-    ASSERT_TRUE(startWithArgs(s, {"dump.bin"}, code)) << s.failure;
+    ASSERT_TRUE(startOnDump(makeNoiseVram(53), "dump.bin"));
+    ViewerState& s = viewer;
     tap(s, SDLK_2);
     ASSERT_EQ(std::remove("dump.bin"), 0);
     pushEvent(keyEvent(SDL_KEYUP, SDLK_RETURN, KMOD_NONE));
@@ -707,12 +684,10 @@ TEST_F(ViewerTest, ReloadAfterTheFileIsDeletedEndsWithOne) {
 // --- Teardown --------------------------------------------------------------------------------
 
 TEST_F(ViewerTest, TeardownLeavesNothingAndTheViewerCanStartAgain) {
-    writeDump("vram.bin", makeNoiseVram(61));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        ViewerState& s = freshViewer();
-        int code = 99;
-        ASSERT_TRUE(startWithArgs(s, {}, code)) << s.failure;
+        ASSERT_TRUE(startOnDump(makeNoiseVram(61)));
+        ViewerState& s = viewer;
         EXPECT_EQ(SDL_GetWindowID(s.screens.overviewWindow), 1u);
         EXPECT_EQ(SDL_GetWindowID(s.screens.modeWindow), 2u);
         tap(s, SDLK_1, KMOD_LSHIFT);

@@ -59,15 +59,29 @@ void writeDump(const std::string& path, const std::vector<Uint8>& bytes) {
     ASSERT_TRUE(writeFileBytes(path, bytes)) << path;
 }
 
-bool startWithArgs(ViewerState& state, const std::vector<std::string>& args, int& exitCode) {
+::testing::AssertionResult ViewerTest::startWith(const std::vector<std::string>& args) {
     std::vector<std::string> words = {"vramview"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(&word[0]);
     argv.push_back(nullptr);
-    bool started = startViewer(state, static_cast<int>(words.size()), argv.data(), exitCode);
-    if (started) drainEvents();
-    return started;
+    ViewerState& state = freshViewer();
+    startExitCode = 99;
+    if (!startViewer(state, static_cast<int>(words.size()), argv.data(), startExitCode)) {
+        return ::testing::AssertionFailure() << "the viewer did not start (exit code "
+                                             << startExitCode << "): " << state.failure;
+    }
+    drainEvents();
+    return ::testing::AssertionSuccess() << "the viewer started";
+}
+
+::testing::AssertionResult ViewerTest::startOnDump(const std::vector<Uint8>& bytes,
+                                                   const std::string& dumpName) {
+    if (!writeFileBytes(dumpName, bytes)) {
+        return ::testing::AssertionFailure() << "cannot write " << dumpName;
+    }
+    if (dumpName == "vram.bin") return startWith({});
+    return startWith({dumpName});
 }
 
 void drainEvents() {

@@ -25,6 +25,17 @@ protected:
     ViewerState& freshViewer();
     ViewerState viewer;
 
+    // Starts a fresh fixture viewer with "vramview" followed by args, and keeps the exit code
+    // startViewer gave in startExitCode. On success the queue is emptied of the window events
+    // SDL queued (and of any pushed event the start did not take); a failed start says why, for
+    // ASSERT_TRUE and EXPECT_FALSE.
+    ::testing::AssertionResult startWith(const std::vector<std::string>& args);
+    // Writes bytes to dumpName in the working directory and starts on it: for vram.bin with no
+    // argument, so the viewer finds it itself; for any other name with the name as the argument.
+    ::testing::AssertionResult startOnDump(const std::vector<Uint8>& bytes,
+                                           const std::string& dumpName = "vram.bin");
+    int startExitCode = 99;  // no exit code the viewer gives, so a start that sets none shows
+
     // Absolute path of a file in the scratch directory.
     std::string pathOf(const std::string& name) const { return scratchDir + "/" + name; }
 
@@ -34,10 +45,6 @@ protected:
 
 // Writes a fixture file; fails the test when it cannot.
 void writeDump(const std::string& path, const std::vector<Uint8>& bytes);
-
-// startViewer with "vramview" followed by args; on success empties the queue of the window
-// events SDL queued (and of any pushed event the start did not take).
-bool startWithArgs(ViewerState& state, const std::vector<std::string>& args, int& exitCode);
 
 // Empties the event queue, releasing the strings of drop events.
 void drainEvents();
