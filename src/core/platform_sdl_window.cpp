@@ -11,3 +11,6 @@ FrameBorders frameBordersOf(SDL_Window* window) {
 }
 
 void raiseWithoutFocus(SDL_Window*) {}
+
+// SDL's usable bounds come from the system itself there.
+bool readDockStruts(SDL_Window*, std::vector<DockStrut>&, SDL_Point&) { return false; }

@@ -1,5 +1,6 @@
 // The window calls on POSIX systems whose SDL has an X11 driver: the event wait on the X
-// connection, the frame read from the server, and the raise that leaves the focus alone. When
+// connection, the frame and the docks' struts read from the server, and the raise that leaves
+// the focus alone. When
 // SDL runs another driver (offscreen, Wayland) they do what SDL alone does.
 #include "core/platform_frame.h"
 
@@ -43,6 +44,9 @@ struct Xlib {
     decltype(&XTranslateCoordinates) translateCoordinates = nullptr;
     decltype(&XRaiseWindow) raiseWindow = nullptr;
     decltype(&XFlush) flush = nullptr;
+    decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
+    decltype(&XSetErrorHandler) setErrorHandler = nullptr;
+    decltype(&XSync) sync = nullptr;
 
     Xlib() {
         if (!library) return;
@@ -54,6 +58,9 @@ struct Xlib {
         load(translateCoordinates, "XTranslateCoordinates");
         load(raiseWindow, "XRaiseWindow");
         load(flush, "XFlush");
+        load(getWindowAttributes, "XGetWindowAttributes");
+        load(setErrorHandler, "XSetErrorHandler");
+        load(sync, "XSync");
     }
     ~Xlib() {
         if (library) SDL_UnloadObject(library);
@@ -77,28 +84,38 @@ static const Xlib& xlib() {
     return library;
 }
 
-// _NET_FRAME_EXTENTS read from the server itself: SDL only learns it from an event, which may
-// still be queued when the Mode viewer is placed.
-static bool readFrameExtents(const Xlib& x, Display* display, Window window,
-                             FrameBorders& borders) {
-    Atom extents = x.internAtom(display, "_NET_FRAME_EXTENTS", True);
-    if (extents == None) return false;
+// Up to wanted values of a window's CARDINAL property of format 32; how many it has, 0 when none.
+static int readCardinals(const Xlib& x, Display* display, Window window, const char* name,
+                         long* values, int wanted) {
+    Atom property = x.internAtom(display, name, True);
+    if (property == None) return 0;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    if (x.getWindowProperty(display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format,
-                            &count, &remaining, &data) != Success) {
-        return false;
+    if (x.getWindowProperty(display, window, property, 0, wanted, False, XA_CARDINAL, &type,
+                            &format, &count, &remaining, &data) != Success) {
+        return 0;
     }
-    bool found = type == XA_CARDINAL && format == 32 && count == 4;
-    if (found) {
-        const long* values = reinterpret_cast<const long*>(data);  // Xlib hands format 32 as long
-        borders = {static_cast<int>(values[2]), static_cast<int>(values[0]),
-                   static_cast<int>(values[3]), static_cast<int>(values[1])};
+    int got = 0;
+    if (type == XA_CARDINAL && format == 32) {
+        got = static_cast<int>(count < static_cast<unsigned long>(wanted) ? count : wanted);
+        // Xlib hands format 32 as long
+        for (int i = 0; i < got; ++i) values[i] = reinterpret_cast<const long*>(data)[i];
     }
     if (data) x.free(data);
-    return found;
+    return got;
+}
+
+// _NET_FRAME_EXTENTS read from the server itself: SDL only learns it from an event, which may
+// still be queued when the Mode viewer is placed.
+static bool readFrameExtents(const Xlib& x, Display* display, Window window,
+                             FrameBorders& borders) {
+    long values[4];
+    if (readCardinals(x, display, window, "_NET_FRAME_EXTENTS", values, 4) != 4) return false;
+    borders = {static_cast<int>(values[2]), static_cast<int>(values[0]),
+               static_cast<int>(values[3]), static_cast<int>(values[1])};
+    return true;
 }
 
 // A manager that announces no extents (i3) still reparents the window into its frame: the
@@ -136,6 +153,77 @@ FrameBorders frameBordersOf(SDL_Window* window) {
     FrameBorders borders = {0, 0, 0, 0};
     if (readFrameExtents(x, display, xwindow, borders)) return borders;
     return measureFrame(x, display, xwindow);
+}
+
+// A window found by the walk may be gone before the next request about it reaches the server;
+// the error that answers it must not end the process, as Xlib's default handler would.
+static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// A dock's reserved edges, as _NET_WM_STRUT_PARTIAL gives them or _NET_WM_STRUT across whole
+// edges; false when the window reserves none.
+static bool readStrut(const Xlib& x, Display* display, Window window, SDL_Point screen,
+                      DockStrut& strut) {
+    long v[12];
+    const int count = readCardinals(x, display, window, "_NET_WM_STRUT_PARTIAL", v, 12);
+    if (count < 12) {
+        if (readCardinals(x, display, window, "_NET_WM_STRUT", v, 4) != 4) return false;
+        const long whole[8] = {0, screen.y - 1, 0, screen.y - 1, 0, screen.x - 1, 0, screen.x - 1};
+        for (int i = 0; i < 8; ++i) v[4 + i] = whole[i];
+    }
+    int* fields[12] = {&strut.left,        &strut.right,      &strut.top,
+                       &strut.bottom,      &strut.leftStartY, &strut.leftEndY,
+                       &strut.rightStartY, &strut.rightEndY,  &strut.topStartX,
+                       &strut.topEndX,     &strut.bottomStartX, &strut.bottomEndX};
+    // A CARDINAL is unsigned; no screen is a million pixels across.
+    for (int i = 0; i < 12; ++i) *fields[i] = static_cast<int>(v[i] < 0 || v[i] > 1 << 20 ? 0 : v[i]);
+    return strut.left || strut.right || strut.top || strut.bottom;
+}
+
+// The struts of the shown windows below window, down to depth levels: a reparenting manager
+// puts a dock inside a frame of its own, one level down.
+static void collectStruts(const Xlib& x, Display* display, Window window, int depth,
+                          SDL_Point screen, std::vector<DockStrut>& struts) {
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!x.queryTree(display, window, &root, &parent, &children, &count)) return;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!x.getWindowAttributes(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable) {
+            continue;
+        }
+        DockStrut strut;
+        if (readStrut(x, display, children[i], screen, strut)) {
+            struts.push_back(strut);
+        } else if (depth > 1) {
+            collectStruts(x, display, children[i], depth - 1, screen, struts);
+        }
+    }
+    if (children) x.free(children);
+}
+
+bool readDockStruts(SDL_Window* window, std::vector<DockStrut>& struts, SDL_Point& screenSize) {
+    Display* display = nullptr;
+    Window xwindow = None;
+    if (!x11WindowOf(window, display, xwindow)) return false;
+    const Xlib& x = xlib();
+    if (!x.usable()) return false;
+    Window root = None;
+    int wx = 0, wy = 0;
+    unsigned int ww = 0, wh = 0, border = 0, depth = 0;
+    if (!x.getGeometry(display, xwindow, &root, &wx, &wy, &ww, &wh, &border, &depth)) return false;
+    long area[4];
+    if (readCardinals(x, display, root, "_NET_WORKAREA", area, 4) == 4) return false;
+    if (!x.getGeometry(display, root, &root, &wx, &wy, &ww, &wh, &border, &depth)) return false;
+    screenSize = {static_cast<int>(ww), static_cast<int>(wh)};
+    struts.clear();
+    x.sync(display, False);  // earlier requests' errors go to the handler they were made under
+    const XErrorHandler previous = x.setErrorHandler(ignoreXError);
+    collectStruts(x, display, root, 2, screenSize, struts);
+    x.sync(display, False);
+    x.setErrorHandler(previous);
+    return true;
 }
 
 void raiseWithoutFocus(SDL_Window* window) {

@@ -11,14 +11,20 @@ static SDL_Point positionOf(SDL_Window* window) {
 
 static bool samePoint(SDL_Point a, SDL_Point b) { return a.x == b.x && a.y == b.y; }
 
-// The area of the overview's display that panels and taskbars leave free; the whole display
-// where the system tells of none, and the first display where SDL cannot say which it is.
+// The area of the overview's display that panels and taskbars leave free: as the system
+// announces it, from the docks' struts where it announces none (i3), the whole display where
+// there are none, and the first display where SDL cannot say which it is.
 static SDL_Rect usableAreaFor(SDL_Window* overview) {
     int display = SDL_GetWindowDisplayIndex(overview);
     if (display < 0) display = 0;
+    SDL_Rect bounds = {0, 0, 0, 0};
+    SDL_GetDisplayBounds(display, &bounds);
+    std::vector<DockStrut> struts;
+    SDL_Point screen = {0, 0};
+    if (readDockStruts(overview, struts, screen)) return areaLeftByDocks(bounds, screen, struts);
     SDL_Rect area = {0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(display, &area) != 0 || area.w <= 0 || area.h <= 0) {
-        SDL_GetDisplayBounds(display, &area);
+        return bounds;
     }
     return area;
 }
