@@ -190,6 +190,23 @@ ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
     return {chosen.overview.client(), chosen.mode.client(), modeVisible, chosen.rule};
 }
 
+long long modeViewerShownAt(const SDL_Rect& usable, SDL_Point overviewAt,
+                            const FrameBorders& overviewBorders, SDL_Point overviewSize,
+                            SDL_Point modeAt, SDL_Point modeSize) {
+    const Frame overview = frameAt(overviewAt.x - overviewBorders.left,
+                                   overviewAt.y - overviewBorders.top, overviewSize,
+                                   overviewBorders);
+    // What lies under the overview's frame, counted only where the area shows it anyway.
+    SDL_Rect underFrame = overview.outer, underShown;
+    const SDL_Rect mode = {modeAt.x, modeAt.y, modeSize.x, modeSize.y};
+    long long covered = 0;
+    if (SDL_IntersectRect(&underFrame, &mode, &underShown) &&
+        SDL_IntersectRect(&underShown, &usable, &underFrame)) {
+        covered = 1LL * underFrame.w * underFrame.h;
+    }
+    return visibleArea(modeAt, modeSize, usable) - covered;
+}
+
 SDL_Rect areaLeftByDocks(const SDL_Rect& display, SDL_Point screen,
                          const std::vector<DockStrut>& struts) {
     int left = display.x, top = display.y;

@@ -38,6 +38,13 @@ ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
                            const FrameBorders& overviewBorders, SDL_Point overviewSize,
                            const FrameBorders& modeBorders, SDL_Point modeSize);
 
+// Client pixels of the Mode viewer that the usable area shows with the windows where they are, the
+// overview above it: those inside the area and not under the overview's frame. A manager that
+// keeps windows on the screen may put them elsewhere than the layout asked.
+long long modeViewerShownAt(const SDL_Rect& usable, SDL_Point overviewAt,
+                            const FrameBorders& overviewBorders, SDL_Point overviewSize,
+                            SDL_Point modeAt, SDL_Point modeSize);
+
 // The part of display (in the X screen's coordinates) that the docks' struts leave free. A strut
 // counts from the X screen's edge (screen is its size) and takes rows or columns from the display
 // only where its span crosses the display's; the whole display where the struts would leave none.

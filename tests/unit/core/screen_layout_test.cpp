@@ -150,7 +150,9 @@ TEST_P(ScreenLayoutOnScreen, HoldsForEveryFrameAndSize) {
                 else if ((mf.w <= area.w || mf.x != area.x) &&
                          (mf.x + mf.w / 2 < area.x || mf.x + mf.w / 2 >= area.x + area.w))
                     wrong = "the Mode viewer's middle is off the area's display";
-                else if (got.modeVisible != shown(area, got.mode, size))
+                else if (got.modeVisible != shown(area, got.mode, size) ||
+                         got.modeVisible != modeViewerShownAt(area, got.overview, b,
+                                                              kOverviewSize, got.mode, size))
                     wrong = "the claimed visible part is not what the area shows";
                 else if ((stacked || beside) && got.modeVisible != whole)
                     wrong = "both frames fit, yet the Mode viewer is not whole";
@@ -282,6 +284,43 @@ TEST(ScreenLayout, LargestPartDoesNotDependOnTheOverviewsStart) {
                     << ", overview from " << start.x << "," << start.y;
             }
         }
+    }
+}
+
+// With the windows where a manager put them: what the area shows of the Mode viewer, less what
+// lies under the overview's frame there.
+TEST(ScreenLayout, ShownAtTheManagersPlaces) {
+    const FrameBorders none = {0, 0, 0, 0}, breeze = {29, 0, 0, 0};
+    struct Case {
+        const char* name;
+        SDL_Rect usable;
+        FrameBorders borders;
+        SDL_Point overview;
+        SDL_Point mode;
+        SDL_Point modeSize;
+        long long shown;
+    };
+    const Case cases[] = {
+        {"apart, both inside", {0, 0, 1920, 1080}, none, {0, 0}, {0, 512}, {1024, 512},
+         1024 * 512},
+        {"pulled up 112 rows under the overview", {0, 0, 1920, 1032}, none, {0, 0}, {0, 400},
+         {1024, 512}, 1024 * (512 - 112)},
+        // A 48 px panel below: the client at 520 ends at 1032 exactly; the frame's title bar
+        // covers rows 520 to 569 from the overview's frame (its bottom at 41 + 512).
+        {"KWin's pull-up above a bottom panel", {0, 0, 1920, 1032}, breeze, {448, 41},
+         {448, 520}, {1024, 512}, 1024 * (512 - 33)},
+        {"under the overview and off the bottom", {0, 0, 1366, 768}, none, {171, 0}, {171, 400},
+         {1024, 512}, 1024 * (768 - 512)},
+        // Only the covered part the area shows counts: the frame's columns left of it do not.
+        {"the overview's frame partly off the area", {100, 0, 1000, 900}, none, {0, 0},
+         {50, 500}, {200, 100}, 150 * 88},
+        {"wholly under the overview", {0, 0, 1920, 1080}, none, {0, 0}, {10, 10}, {256, 64}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(modeViewerShownAt(c.usable, c.overview, c.borders, kOverviewSize, c.mode,
+                                    c.modeSize),
+                  c.shown)
+            << c.name;
     }
 }
 
