@@ -278,32 +278,25 @@ TEST_F(BadInput, UnreadableFileExitsWithOneLine) {
 // ---------------------------------------------------------------------------------------------
 // Files that change between loads (Enter's release reloads; Escape then ends the loop with 0).
 
-TEST_F(BadInput, FileThatVanishesEndsTheRunWithOne) {
-    const std::string file = path("dump.bin");
-    write(file, demo);
-    int exitCode = -2;
-    ASSERT_TRUE(startInProcess(state, {file}, exitCode)) << state.failure;
-    ASSERT_EQ(unlink(file.c_str()), 0);
-    EXPECT_EQ(reloadThenQuit(state), 1);
-    EXPECT_EQ(state.failure, "cannot open '" + file + "': No such file or directory");
-}
-
-TEST_F(BadInput, FileReplacedByADirectoryEndsTheRunWithOne) {
-    const std::string file = path("dump.bin");
-    write(file, demo);
-    int exitCode = -2;
-    ASSERT_TRUE(startInProcess(state, {file}, exitCode)) << state.failure;
-    ASSERT_EQ(unlink(file.c_str()), 0);
-    ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
-    EXPECT_EQ(reloadThenQuit(state), 1);
-    EXPECT_EQ(state.failure, "cannot read '" + file + "': Is a directory");
-}
-
-struct ShrinkCase {
+// What a file that held the whole demonstration dump becomes before a reload. A shorter file
+// replaces only the beginning of the image and the run goes on; a path left with no file to read
+// ends the run with 1.
+struct ChangeCase {
     const char* name;
     std::function<std::vector<Uint8>()> bytes;  // what the full demonstration dump becomes
     const char* held;                           // the reload's notice, up to "; the rest ..."
+    // Or, for a path left with no file to read: what is done to it, and the run's failure, the
+    // step that failed before the quoted path and the reason after it.
+    void (*unmake)(const std::string& file) = nullptr;
+    const char* failed = nullptr;
+    const char* because = nullptr;
 };
+
+void removeFile(const std::string& file) { ASSERT_EQ(unlink(file.c_str()), 0); }
+void replaceByADirectory(const std::string& file) {
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
+}
 
 // The gzip magic, then a method zlib does not know (8 is deflate, the only one).
 std::vector<Uint8> refusedGzipHeader(std::vector<Uint8> bytes) {
@@ -311,7 +304,7 @@ std::vector<Uint8> refusedGzipHeader(std::vector<Uint8> bytes) {
     return bytes;
 }
 
-const ShrinkCase kShrinkCases[] = {
+const ChangeCase kChangeCases[] = {
     {"to_nothing", [] { return std::vector<Uint8>(); }, "holds 0 of the 1,048,576 image bytes"},
     {"to_three_bytes", [] { return bytesOf("\x01\x02\x03"); },
      "holds 3 of the 1,048,576 image bytes"},
@@ -347,19 +340,28 @@ const ShrinkCase kShrinkCases[] = {
      "holds 2 of the 1,048,576 image bytes"},
     {"to_a_gzip_header_cut_short", [] { return cut(gzipBytes(makeNoiseVram(9)), 9); },
      "holds 9 of the 1,048,576 image bytes"},
+    {"to_no_file", nullptr, nullptr, removeFile, "cannot open", "No such file or directory"},
+    {"to_a_directory", nullptr, nullptr, replaceByADirectory, "cannot read", "Is a directory"},
 };
 
-void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
-class ShrinkingFile : public BadInput, public ::testing::WithParamInterface<ShrinkCase> {};
+class ChangedFile : public BadInput, public ::testing::WithParamInterface<ChangeCase> {};
 
-TEST_P(ShrinkingFile, ReplacesOnlyTheBeginning) {
+TEST_P(ChangedFile, ReloadTakesWhatTheFileHoldsNow) {
+    const ChangeCase& c = GetParam();
     const std::string file = path("dump.bin");
     write(file, demo);
     int exitCode = -2;
     ASSERT_TRUE(startInProcess(state, {file}, exitCode)) << state.failure;
     EXPECT_EQ(state.loadNotice, "");
-    const std::vector<Uint8> smaller = GetParam().bytes();
+    if (c.unmake) {
+        ASSERT_NO_FATAL_FAILURE(c.unmake(file));
+        EXPECT_EQ(reloadThenQuit(state), 1);
+        EXPECT_EQ(state.failure, std::string(c.failed) + " '" + file + "': " + c.because);
+        return;
+    }
+    const std::vector<Uint8> smaller = c.bytes();
     write(file, smaller);
     StderrCapture capture = beginStderrCapture(dir);
     const int code = reloadThenQuit(state);
@@ -367,12 +369,12 @@ TEST_P(ShrinkingFile, ReplacesOnlyTheBeginning) {
     EXPECT_EQ(code, 0) << state.failure;
     // The reload says what it took; the rest is the image shown before.
     EXPECT_EQ(err,
-              "vramview: '" + file + "' " + GetParam().held + "; the rest is left as it was\n");
+              "vramview: '" + file + "' " + c.held + "; the rest is left as it was\n");
     expectLoaded(state, imageFrom(smaller, demo));
 }
 
-INSTANTIATE_TEST_SUITE_P(Reloads, ShrinkingFile, ::testing::ValuesIn(kShrinkCases),
-                         [](const ::testing::TestParamInfo<ShrinkCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Reloads, ChangedFile, ::testing::ValuesIn(kChangeCases),
+                         [](const ::testing::TestParamInfo<ChangeCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -582,20 +582,16 @@ std::vector<Uint8> takeNext(const std::vector<Uint8>&, const std::vector<Uint8>&
 std::vector<Uint8> keepBefore(const std::vector<Uint8>& before, const std::vector<Uint8>&) {
     return before;
 }
-std::vector<Uint8> firstRowOf(const std::vector<Uint8>& next) {
-    return std::vector<Uint8>(next.begin(), next.begin() + 2048);
+// A file of only the first kBytes of the next image, and the image it leaves: those bytes over
+// the previous one.
+template <size_t kBytes>
+std::vector<Uint8> prefixOf(const std::vector<Uint8>& next) {
+    return std::vector<Uint8>(next.begin(), next.begin() + kBytes);
 }
-std::vector<Uint8> firstRowOver(const std::vector<Uint8>& before, const std::vector<Uint8>& next) {
+template <size_t kBytes>
+std::vector<Uint8> prefixOver(const std::vector<Uint8>& before, const std::vector<Uint8>& next) {
     std::vector<Uint8> image = before;
-    std::copy(next.begin(), next.begin() + 2048, image.begin());
-    return image;
-}
-std::vector<Uint8> threeBytesOf(const std::vector<Uint8>& next) {
-    return std::vector<Uint8>(next.begin(), next.begin() + 3);
-}
-std::vector<Uint8> threeBytesOver(const std::vector<Uint8>& before, const std::vector<Uint8>& next) {
-    std::vector<Uint8> image = before;
-    std::copy(next.begin(), next.begin() + 3, image.begin());
+    std::copy(next.begin(), next.begin() + kBytes, image.begin());
     return image;
 }
 // A save state cut off long before its image: the read finds nothing.
@@ -662,8 +658,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RewriteCase{"raw_rewritten", asRaw, takeNext},
                       RewriteCase{"replaced_by_an_epsxe_state", wrapAsEpsxe, takeNext},
                       RewriteCase{"replaced_by_a_nopsx_snapshot", wrapAsNoPsx, takeNext},
-                      RewriteCase{"one_row_replaces_only_row_zero", firstRowOf, firstRowOver},
-                      RewriteCase{"three_bytes_replace_only_those", threeBytesOf, threeBytesOver},
+                      RewriteCase{"one_row_replaces_only_row_zero", prefixOf<2048>,
+                                  prefixOver<2048>},
+                      RewriteCase{"three_bytes_replace_only_those", prefixOf<3>, prefixOver<3>},
                       RewriteCase{"state_cut_short_keeps_the_image", truncatedState, keepBefore}),
     [](const ::testing::TestParamInfo<RewriteCase>& info) { return info.param.name; });
 
