@@ -36,6 +36,11 @@ VramReadResult readVramImageFromBytes(const std::uint8_t* bytes, size_t length, 
     return result;
 }
 
+// Why a read or seek failed: errno, or EIO where the C library set none (fread need not).
+static int lastFileError() {
+    return errno ? errno : EIO;
+}
+
 // A file that starts with the gzip magic: its inflated bytes, or, when zlib refuses its header,
 // the file itself as a raw dump (what was read of it so far, then the rest).
 static VramReadResult readGzipImage(std::FILE* file, const std::uint8_t* header, size_t headerLength,
@@ -61,7 +66,7 @@ static VramReadResult readGzipImage(std::FILE* file, const std::uint8_t* header,
         result.imageBytes += std::fread(vramBuffer + result.imageBytes, 1,
                                         kVramBytes - result.imageBytes, file);
     }
-    if (std::ferror(file)) result.error = errno ? errno : EIO;
+    if (std::ferror(file)) result.error = lastFileError();
     return result;
 }
 
@@ -70,7 +75,7 @@ VramReadResult readVramImage(std::FILE* file, std::uint8_t* vramBuffer) {
     size_t headerLength = std::fread(header, 1, sizeof header, file);
     VramReadResult result = {detectDumpKind(header, headerLength), 0, 0, {}};
     if (std::ferror(file)) {
-        result.error = errno ? errno : EIO;
+        result.error = lastFileError();
         return result;
     }
     if (startsWithGzipMagic(header, headerLength)) {
@@ -87,12 +92,12 @@ VramReadResult readVramImage(std::FILE* file, std::uint8_t* vramBuffer) {
         result.imageBytes = headerLength + rest;
     } else {
         if (std::fseek(file, vramOffsetOf(result.kind), SEEK_SET) != 0) {
-            result.error = errno ? errno : EIO;
+            result.error = lastFileError();
             return result;
         }
         result.imageBytes = std::fread(vramBuffer, 1, kVramBytes, file);
     }
-    if (std::ferror(file)) result.error = errno ? errno : EIO;
+    if (std::ferror(file)) result.error = lastFileError();
     return result;
 }
 
