@@ -3,6 +3,8 @@
 
 #include "core/screen_layout.h"
 
+#include <algorithm>
+
 static SDL_Point positionOf(SDL_Window* window) {
     SDL_Point position = {0, 0};
     SDL_GetWindowPosition(window, &position.x, &position.y);
@@ -63,8 +65,16 @@ SDL_Window* createModeViewer(ViewerState& state) {
     // it by that much too far.
     const FrameBorders borders = frameBordersOf(state.screens.overviewWindow);
     const ScreenLayout layout = layoutFor(state, borders, borders, {kVramWidth, kVramHeight});
-    return SDL_CreateWindow("Mode viewer", layout.mode.x, layout.mode.y, kVramWidth, kVramHeight,
-                            SDL_WINDOW_SHOWN);
+    SDL_Point at = layout.mode;
+    if (layout.modeVisible == 0) {
+        // On a screen too small for any of it (640x480): a window nothing of which is on the
+        // screen is never exposed, and its first exposure is what places both windows. It
+        // starts with its top left pixel on the screen, and the placement takes it away.
+        const SDL_Rect area = usableAreaFor(state.screens.overviewWindow);
+        at.x = std::max(area.x, std::min(at.x, area.x + area.w - 1));
+        at.y = std::max(area.y, std::min(at.y, area.y + area.h - 1));
+    }
+    return SDL_CreateWindow("Mode viewer", at.x, at.y, kVramWidth, kVramHeight, SDL_WINDOW_SHOWN);
 }
 
 void placeWindows(ViewerState& state) {

@@ -12,7 +12,7 @@ import time
 
 from Xlib import X, Xatom, display, error
 
-NAMES = ("none", "openbox", "i3", "mutter")
+NAMES = ("none", "openbox", "i3", "mutter", "kwin")
 START_SECONDS = 20.0  # mutter on a software renderer and a busy machine is slow to come up
 
 # With no config file of its own i3 starts a first-run wizard that grabs the keyboard; this
@@ -38,6 +38,8 @@ def _command(name, workdir):
         return ["i3", "-c", config]
     if name == "mutter":
         return ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"]
+    if name == "kwin":  # KDE Plasma's manager, as its X11 session starts it
+        return ["dbus-run-session", "--", "kwin_x11", "--replace"]
     raise ManagerFailure("unknown window manager %r" % name)
 
 
@@ -76,6 +78,8 @@ class WindowManager:
         if self.name == "none":
             return self
         env = dict(os.environ, DISPLAY=self.display_name)
+        if self.name == "kwin":
+            env["QT_QPA_PLATFORM"] = "xcb"  # not Wayland, whatever the session around says
         # A private runtime and config directory: nothing of the user's own desktop is read.
         for var, sub in (("XDG_RUNTIME_DIR", "runtime"), ("XDG_CONFIG_HOME", "config"),
                          ("HOME", "home")):
@@ -123,7 +127,8 @@ class WindowManager:
         None with no manager. It runs in the session the manager was started in."""
         if self.proc is None:
             return None
-        binary = {"openbox": "openbox", "i3": "i3", "mutter": "mutter"}[self.name]
+        binary = {"openbox": "openbox", "i3": "i3", "mutter": "mutter",
+                  "kwin": "kwin_x11"}[self.name]
         for entry in os.listdir("/proc"):
             if not entry.isdigit():
                 continue
@@ -141,7 +146,7 @@ class WindowManager:
     def stop(self):
         if self.proc is None or self.proc.poll() is not None:
             return
-        # The whole session: dbus-run-session's bus and mutter with it.
+        # The whole session: dbus-run-session's bus and mutter or KWin with it.
         os.killpg(self.proc.pid, signal.SIGTERM)
         try:
             self.proc.wait(5)

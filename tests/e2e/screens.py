@@ -39,6 +39,10 @@ from suite import State, mode_picture, overview_picture, type_keys  # noqa: E402
 from xdriver import Failure, Server, Viewer, wait_until  # noqa: E402
 
 SCREENS = ((1920, 1080), (1366, 768), (1280, 800), (1536, 864), (2560, 1440))
+# Screens that cannot hold the overview, or only just: netbooks and virtual machines, a portrait
+# monitor, the smallest; with no manager and with openbox.
+SMALL_SCREENS = ((1024, 600), (800, 600), (768, 1024), (640, 480))
+SMALL_MANAGERS = ("none", "openbox")
 PANELS = {"no panel": None, "top 32": ("top", 32), "bottom 48": ("bottom", 48)}
 
 # Each screen and panel, and every manager but mutter, at least once; --full runs the whole
@@ -59,7 +63,10 @@ SUBSET = (
     ((1536, 864), "no panel", "openbox"),
     ((1536, 864), "top 32", "i3"),
     ((2560, 1440), "bottom 48", "none"),
-)
+    # KDE Plasma's KWin, bare and with the bottom panel Plasma always has.
+    ((1920, 1080), "no panel", "kwin"),
+    ((1920, 1080), "bottom 48", "kwin"),
+) + tuple((s, "no panel", m) for s in SMALL_SCREENS for m in SMALL_MANAGERS)
 # Two monitors side by side (Xinerama): both windows stay on the first, the overview's. The
 # mutter case only in the full table, as above.
 TWO_MONITORS = (
@@ -86,7 +93,10 @@ SETTLE_SECONDS = 0.4   # the counts must stay the same this long
 SETTLE_LIMIT = 6.0     # a manager still moving windows after this is measured as it is then
 WORKAREA_SECONDS = 20.0  # a manager on a loaded machine may take its time to read the strut
 # The managers that announce the usable area (_NET_WORKAREA); i3 announces none.
-ANNOUNCE_WORKAREA = ("openbox", "mutter")
+ANNOUNCE_WORKAREA = ("openbox", "mutter", "kwin")
+# The managers that keep a window that fits on the screen wholly on it, wherever it was asked
+# to go: where both frames do not fit they move the Mode viewer, partly under the overview.
+KEEP_ON_SCREEN = ("mutter", "kwin")
 
 
 def start_xvfb(width, height, screens=1):
@@ -164,15 +174,27 @@ def workarea(server):
     return (left, top, max(right - left, 0), max(bottom - top, 0))
 
 
+def left_by_panel(area, panel):
+    """The area less the panel's edge: what the viewer takes from the docks' struts where the
+    manager announces no usable area."""
+    x, y, w, h = area
+    _, py, _, ph = panel.rect
+    if py == 0:
+        return (x, max(y, ph), w, y + h - max(y, ph))
+    return (x, y, w, min(y + h, py) - y)
+
+
 def wait_workarea(server, panel, manager):
     """Waits until the manager's usable area leaves the panel out, for the managers that
-    announce one; returns the area."""
+    announce one; returns the area (where none is announced, the screen less the panel)."""
     deadline = time.monotonic() + WORKAREA_SECONDS
     next_reminder = time.monotonic() + 1.0
     while True:
         area = workarea(server)
-        if panel is None or manager not in ANNOUNCE_WORKAREA:
+        if panel is None:
             return area
+        if manager not in ANNOUNCE_WORKAREA:
+            return left_by_panel(area, panel)
         _, py, _, ph = panel.rect
         x, y, w, h = area
         if y >= py + ph or y + h <= py:
@@ -202,12 +224,15 @@ def framed(size, borders):
     return size[0] + left + right, size[1] + top + bottom
 
 
-def promised_hidden(probe, area, ov_borders, mode_borders, mode_size):
-    """What the layout promises the Mode viewer hides, asked of the layout itself."""
+def promised_hidden(probe, area, ov_borders, mode_borders, mode_size, places=None):
+    """What the layout promises the Mode viewer hides, asked of the layout itself; with places
+    (both clients' positions), what it hides with the windows there."""
     args = [probe, "--usable", ",".join(map(str, area)),
             "--overview-borders", ",".join(map(str, ov_borders)),
             "--mode-borders", ",".join(map(str, mode_borders)),
             "--mode-size", "%d,%d" % mode_size]
+    if places:
+        args += ["--overview-at", "%d,%d" % places[0], "--mode-at", "%d,%d" % places[1]]
     out = subprocess.run(args, check=True, capture_output=True, text=True, timeout=10).stdout
     fields = dict(f.split("=", 1) for f in out.split())
     return int(fields["hidden"])
@@ -226,6 +251,14 @@ def free_corner(server, viewer):
         if not any(fx <= cx < fx + fw and fy <= cy < fy + fh for fx, fy, fw, fh in frames):
             return cx, cy
     return corners[0]
+
+
+def overview_showable(area, borders):
+    """Client pixels of the overview the area can show: all of them where its frame fits, else
+    what lies inside from the area's top left corner."""
+    _, _, aw, ah = area
+    top, left, _, _ = borders
+    return max(min(1024, aw - left), 0) * max(min(512, ah - top), 0)
 
 
 def settle(server, viewer, pictures):
@@ -280,10 +313,11 @@ def run_combination(build, screen, panel_name, manager, check, probe, monitors=1
                             server.focus(viewer.overview)
                             type_keys(server, keys)
                         row = measure_step(server, viewer, vram, state, label, area, check,
-                                           probe, keys)
+                                           probe, keys, manager)
                         if check and monitors > 1:
                             row["problems"] += off_the_first_monitor(server, viewer, screen)
                         rows.append(row)
+                    rows.append(escape_ends(server, viewer))
                 finally:
                     viewer.stop()
             finally:
@@ -299,6 +333,17 @@ def run_combination(build, screen, panel_name, manager, check, probe, monitors=1
         shutil.rmtree(work, ignore_errors=True)
     label = "%dx%d" % screen + (" x%d" % monitors if monitors > 1 else "")
     return {"screen": label, "panel": panel_name, "manager": manager, "rows": rows}
+
+
+def escape_ends(server, viewer):
+    """Escape after the last step: the viewer must end, with 0."""
+    server.move_pointer(*free_corner(server, viewer))
+    server.focus(viewer.overview)
+    server.tap("Escape")
+    code = viewer.wait_exit()
+    problems = [] if code == 0 else ["Escape ended the viewer with %d: %r"
+                                     % (code, viewer.stderr())]
+    return {"step": "Escape", "exit code": code, "problems": problems}
 
 
 def off_the_first_monitor(server, viewer, screen):
@@ -325,7 +370,8 @@ def keys_in(keys):
     return sum(int(c.partition("*")[2] or 1) for c in keys.split())
 
 
-def measure_step(server, viewer, vram, state, label, area, check, probe, keys=""):
+def measure_step(server, viewer, vram, state, label, area, check, probe, keys="",
+                 manager="none"):
     mode = mode_picture(vram, state)
     if label != "start-up":
         # A release rewrites the titles; the Mode viewer then has the view's size.
@@ -353,10 +399,12 @@ def measure_step(server, viewer, vram, state, label, area, check, probe, keys=""
                            framed((mode.width, mode.height), mode_borders), mode_borders[0]),
         "problems": [],
     }
+    row["overview hides at most"] = 1024 * 512 - overview_showable(area, ov_borders)
     if check:
         problems = row["problems"]
-        if counts[0]:
-            problems.append("the overview hides %d pixels" % counts[0])
+        if counts[0] > row["overview hides at most"]:
+            problems.append("the overview hides %d pixels, the area holds all but %d"
+                            % (counts[0], row["overview hides at most"]))
         if row["fits"] and counts[1]:
             problems.append("the Mode viewer hides %d pixels though both frames fit"
                             % counts[1])
@@ -364,17 +412,32 @@ def measure_step(server, viewer, vram, state, label, area, check, probe, keys=""
             promised = promised_hidden(probe, area, ov_borders, mode_borders,
                                        (mode.width, mode.height))
             row["promised"] = promised
-            if counts[1] > promised:
+            whole = mode.width * mode.height
+            if manager in KEEP_ON_SCREEN:
+                # The manager chose the places; the screen must show what the layout counts
+                # for them, and never hide a whole view.
+                places = (tuple(row["overview at"]), tuple(row["mode at"]))
+                at_places = promised_hidden(probe, area, ov_borders, mode_borders,
+                                            (mode.width, mode.height), places)
+                row["hidden at the places"] = at_places
+                # A noise pixel under the overview matches the overview's pixel there about
+                # once in 32,768: those few show as if uncovered.
+                if not at_places - max(4, at_places // 2048) <= counts[1] <= at_places:
+                    problems.append("the Mode viewer hides %d pixels where the manager put it, "
+                                    "the layout counts %d there" % (counts[1], at_places))
+            elif counts[1] > promised:
                 problems.append("the Mode viewer hides %d pixels, the layout promised %d"
                                 % (counts[1], promised))
-            if counts[1] >= mode.width * mode.height:
+            if counts[1] >= whole and (promised < whole or manager in KEEP_ON_SCREEN):
                 problems.append("no pixel of the Mode viewer shows")
     return row
 
 
 def combinations(full):
     """(screen, panel, manager, monitors) to run."""
-    single = SUBSET if not full else [(s, p, m) for s in SCREENS for p in PANELS for m in MANAGERS]
+    single = SUBSET if not full else (
+        [(s, p, m) for s in SCREENS for p in PANELS for m in MANAGERS] +
+        [(s, p, m) for s in SMALL_SCREENS for p in PANELS for m in SMALL_MANAGERS])
     two = TWO_MONITORS_FULL if full else TWO_MONITORS
     return [c + (1,) for c in single] + [c + (2,) for c in two]
 
