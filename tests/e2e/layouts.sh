@@ -9,16 +9,9 @@
 # "N passed, N failed, N skipped".
 set -uo pipefail
 
-if [ $# -lt 1 ]; then
-    echo "usage: $0 BUILD_DIR [CASE...]" >&2
-    exit 2
-fi
-build=$1
-shift
-here=$(cd "$(dirname "$0")" && pwd)
-# start_xvfb
-. "$here/../../tools/xvfb.sh"
-python=/usr/bin/python3
+usage_rest="[CASE...]"
+# build, here, start_xvfb, python
+. "$(dirname "$0")/script_start.sh"
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(us "us dvorak" fr be de es se ru ua gr switching)
 survey=()

@@ -10,17 +10,9 @@
 # arguments go to suite.py (e.g. --only views_and_palettes). Ends with "N passed, N failed, N skipped" over all the runs.
 set -uo pipefail
 
-if [ $# -lt 1 ]; then
-    echo "usage: $0 BUILD_DIR [suite options]" >&2
-    exit 2
-fi
-build=$1
-shift
-here=$(cd "$(dirname "$0")" && pwd)
-# start_xvfb
-. "$here/../../tools/xvfb.sh"
-# Debian's interpreter: it is the one that carries the python3-xlib module.
-python=/usr/bin/python3
+usage_rest="[suite options]"
+# build, here, start_xvfb, python
+. "$(dirname "$0")/script_start.sh"
 
 passed=0
 failed=0

@@ -114,13 +114,14 @@ find_window() {
     return 1
 }
 
-# Waits up to 10 s for the window's title to become WANT and prints the last title seen.
+# Waits up to SECONDS (default 10) for the window's title to become WANT, looking every 0.05 s,
+# and prints the last title seen.
 wait_title() {
-    local window=$1 want=$2 title=
-    for _ in $(seq 50); do
+    local window=$1 want=$2 seconds=${3:-10} title=
+    for _ in $(seq 0.05 0.05 "$seconds"); do
         title=$(xdotool getwindowname "$window" 2>/dev/null)
         [ "$title" = "$want" ] && break
-        sleep 0.2
+        sleep 0.05
     done
     echo "$title"
 }
@@ -132,20 +133,9 @@ pointer_readout() {
     for _ in $(seq 25); do
         for x in "$x1" "$x2"; do
             xdotool mousemove --window "$window" "$x" "$y"
-            title=$(wait_title_briefly "$window" "$want")
+            title=$(wait_title "$window" "$want" 0.2)
             [ "$title" = "$want" ] && break 2
         done
-    done
-    echo "$title"
-}
-
-# As wait_title, for 0.2 s.
-wait_title_briefly() {
-    local window=$1 want=$2 title=
-    for _ in 1 2 3 4; do
-        title=$(xdotool getwindowname "$window" 2>/dev/null)
-        [ "$title" = "$want" ] && break
-        sleep 0.05
     done
     echo "$title"
 }
