@@ -34,8 +34,12 @@ std::FILE* openDumpFile(const char* path) {
     return file;
 }
 
-// SDL already draws window surfaces with GDI here.
+// SDL already draws window surfaces with GDI here, and places windows itself.
 void preferSoftwareFramebuffer() {}
+const char* preferredVideoDriver() { return nullptr; }
+bool runsOnWayland() { return false; }
+Uint32 driverWindowFlags() { return 0; }
+void holdWindowSize(SDL_Window*, SDL_Point) {}
 
 // Windows has its display whatever the environment says.
 bool noDisplayNamed() { return false; }

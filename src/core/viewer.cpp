@@ -27,12 +27,23 @@ static bool openAndLoad(ViewerState& state) {
     return runLoadCycle(state, file);
 }
 
+// Where windows cannot be placed (Wayland) the Mode viewer has no layout to follow: the
+// compositor puts it.
+static SDL_Window* createModeWindow(ViewerState& state) {
+    if (!runsOnWayland()) return createModeViewer(state);
+    return SDL_CreateWindow("Mode viewer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                            kVramWidth, kVramHeight, SDL_WINDOW_SHOWN | driverWindowFlags());
+}
+
 // Creates the windows, buffers and indexed surfaces that live for the whole run.
 static bool createWindowsAndBuffers(ViewerState& state) {
-    state.screens.modeWindow = createModeViewer(state);
+    state.screens.modeWindow = createModeWindow(state);
     if (!state.screens.modeWindow) {
         return failRun(state, sdlReason("cannot create the Mode viewer"));
     }
+    holdWindowSize(state.screens.modeWindow, {kVramWidth, kVramHeight});
+    state.screens.resizeOnViewChangeOnly = runsOnWayland();
+    state.screens.modeSizeAsked = {kVramWidth, kVramHeight};
     Screens& screens = state.screens;
     if (!fetchWindowSurface(screens, screens.modeWindow, screens.modeSurface,
                             screens.modeCopies)) {
@@ -78,19 +89,32 @@ bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
     // A click on the overview while the Mode viewer has the focus places the selection too; by
     // default SDL drops a click that comes with the focus.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    preferSoftwareFramebuffer();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const char* preferred = preferredVideoDriver();
+    if (preferred) SDL_SetHint(SDL_HINT_VIDEODRIVER, preferred);
+    bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (!started && preferred) {
+        // An X display that cannot be reached: SDL's own choice (Wayland) may still be.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+        started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
         failRun(state, sdlReason("cannot start SDL's video subsystem"));
         return false;
     }
+    // What SDL's probes of drivers it did not take left would otherwise read as the reason for
+    // the next step that fails without one of its own.
+    SDL_ClearError();
     if (fellBackToNoDisplay()) return failRun(state, kNoDisplay);
+    preferSoftwareFramebuffer();
 
-    state.screens.overviewWindow = SDL_CreateWindow("VRAM overview", SDL_WINDOWPOS_UNDEFINED, 32,
-                                                    kVramWidth, kVramHeight, SDL_WINDOW_SHOWN);
+    state.screens.overviewWindow =
+        SDL_CreateWindow("VRAM overview", SDL_WINDOWPOS_UNDEFINED, 32, kVramWidth, kVramHeight,
+                         SDL_WINDOW_SHOWN | driverWindowFlags());
     if (!state.screens.overviewWindow) {
         failRun(state, sdlReason("cannot create the overview window"));
         return false;
     }
+    holdWindowSize(state.screens.overviewWindow, {kVramWidth, kVramHeight});
     if (!fetchOverviewSurface(state.screens)) {
         failRun(state, sdlReason("cannot get the overview's surface"));
         return false;
@@ -144,6 +168,11 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
     if (handleInput(state, event, result)) {
         if (result.failedStep) failRun(state, sdlReason(result.failedStep));
         followModeViewerSize(state, sizeBefore);
+        const SDL_Point size = modeViewerSize(state);
+        if (size.x != sizeBefore.x || size.y != sizeBefore.y) {
+            holdWindowSize(state.screens.modeWindow,
+                           modeViewSize(state.view.viewMode, state.view.selection));
+        }
         return result.reload ? PassResult::Reload : PassResult::Continue;
     }
     switch (event.type) {

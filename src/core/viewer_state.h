@@ -72,7 +72,13 @@ inline bool failRun(ViewerState& state, const std::string& reason) {
 inline constexpr char kNoWindowSurface[] = "cannot get the window surface";
 inline constexpr char kNoIndexSurface[] = "cannot create the indexed surface";
 
-// A reason for failRun: what could not be done, and SDL's words for why.
+// A reason for failRun: what could not be done, and SDL's words for why. Some drivers fail a
+// call without a word (SDL 2.26's Wayland driver, asked for a window surface it has no
+// framebuffer for): then the line says so and names the driver, never ending in ": ".
 inline std::string sdlReason(const char* what) {
-    return std::string(what) + ": " + SDL_GetError();
+    const char* why = SDL_GetError();
+    if (why && *why) return std::string(what) + ": " + why;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return std::string(what) + " (SDL gave no reason)";
+    return std::string(what) + " (SDL's " + driver + " video driver gave no reason)";
 }

@@ -29,22 +29,28 @@ bool recreateIndexSurface(Screens& screens, ViewMode mode, const SDL_Rect& selec
     return surface != nullptr;
 }
 
-static void resizeWindow(SDL_Window* window, SDL_Point size) {
+static void resizeWindow(const Screens& screens, SDL_Point size) {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowSize(screens.modeWindow, &w, &h);
+    if (screens.resizeOnViewChangeOnly) {
+        // A size the viewer did not ask for is the compositor's (a tile): it stays.
+        if (w != screens.modeSizeAsked.x || h != screens.modeSizeAsked.y) return;
+        screens.modeSizeAsked = size;
+    }
     // Setting an unchanged size would still make SDL throw the window surface away.
-    if (w != size.x || h != size.y) SDL_SetWindowSize(window, size.x, size.y);
+    if (w != size.x || h != size.y) SDL_SetWindowSize(screens.modeWindow, size.x, size.y);
 }
 
-SDL_Surface* resizeAndFetchSurface(SDL_Window* window, SDL_Point size) {
-    resizeWindow(window, size);
-    return SDL_GetWindowSurface(window);
+SDL_Surface* resizeAndFetchSurface(const Screens& screens, SDL_Point size) {
+    resizeWindow(screens, size);
+    SDL_Surface* surface = SDL_GetWindowSurface(screens.modeWindow);
+    if (surface) clearOutsidePicture(surface, size);
+    return surface;
 }
 
 bool renderModeView(const Screens& screens, const ViewSettings& view, SDL_Surface* indexSurface) {
     const SDL_Rect& sel = view.selection;
-    SDL_Surface* windowSurface =
-        resizeAndFetchSurface(screens.modeWindow, modeViewSize(view.viewMode, sel));
+    SDL_Surface* windowSurface = resizeAndFetchSurface(screens, modeViewSize(view.viewMode, sel));
     const Uint8* vram = screens.vramBuffer;
     // The selection is unpacked straight into both surfaces when the copy is a plain whole
     // one: one pass over it instead of a second one over the indexed surface.
@@ -74,10 +80,12 @@ bool redrawModeViewer(Screens& screens, ViewSettings& view) {
         return renderModeView(screens, view, surface);
     }
     // A whole-image view's size never changes, so this resizes only on a switch into it.
-    resizeWindow(screens.modeWindow, modeViewSize(view.viewMode, view.selection));
+    const SDL_Point size = modeViewSize(view.viewMode, view.selection);
+    resizeWindow(screens, size);
     if (!fetchWindowSurface(screens, screens.modeWindow, screens.modeSurface, screens.modeCopies)) {
         return false;
     }
+    clearOutsidePicture(screens.modeSurface, size);
     SDL_Surface* image =
         view.viewMode == ViewMode::Bpp24 ? screens.rgb24Surface : screens.vramSurface;
     copySurface(screens.modeCopies, image, nullptr, screens.modeSurface, nullptr);

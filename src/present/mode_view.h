@@ -14,9 +14,10 @@ SDL_Surface* indexSurfaceFor(const Screens& screens, ViewMode mode);
 // set) when it cannot be made.
 bool recreateIndexSurface(Screens& screens, ViewMode mode, const SDL_Rect& selection);
 
-// Sets the window to size unless it already has it, and fetches its surface afresh; null (SDL's
+// Sets the Mode viewer to size unless it already has it (or, where the window system has the
+// last word on sizes, has one the viewer did not ask for), and fetches its surface afresh, black beyond the picture of that size; null (SDL's
 // error set) when the window has no surface.
-SDL_Surface* resizeAndFetchSurface(SDL_Window* window, SDL_Point size);
+SDL_Surface* resizeAndFetchSurface(const Screens& screens, SDL_Point size);
 
 // Decodes the clamped selection into indexSurface (its palette already built), sizes the Mode
 // viewer to fit and copies the surface into the window's fresh surface. False (SDL's error set)

@@ -125,6 +125,7 @@ void paintOverviewImage(const Screens& screens) {
 
 bool redrawWholeOverview(Screens& screens, const ViewSettings& view) {
     if (!fetchOverviewSurface(screens)) return false;
+    clearOutsidePicture(screens.overviewSurface, {kVramWidth, kVramHeight});
     paintOverviewImage(screens);
     drawOverlayMarks(screens.overviewSurface, view.selection, view.clutMarker, view.useClut);
     return true;

@@ -15,6 +15,12 @@ struct Screens {
     SDL_Surface* overviewSurface = nullptr;
     SDL_Window* modeWindow = nullptr;
     SDL_Surface* modeSurface = nullptr;  // valid in the 15 and 24 BPP views only
+    // Where the window system has the last word on a window's size (a Wayland compositor that
+    // tiles it), the Mode viewer keeps a size the viewer did not ask for, and its view shows
+    // at its top left. modeSizeAsked is the size last asked for, kept by the drawing calls
+    // that take the record as it is.
+    bool resizeOnViewChangeOnly = false;
+    mutable SDL_Point modeSizeAsked = {0, 0};
     // The copies into each window's surface, planned when that surface is fetched. A resize
     // keeps a window's pixel format, so a plan still fits the surface fetched after one; one
     // that does not fit leaves the copies to SDL.
@@ -40,6 +46,21 @@ inline bool fetchWindowSurface(const Screens& screens, SDL_Window* window, SDL_S
     surface = SDL_GetWindowSurface(window);
     copies = planSurfaceCopies(screens.pixelLoops, surface);
     return surface != nullptr;
+}
+
+// Black over whatever of a window surface lies right of or below its picture: a window that the
+// window system made another size than asked shows the picture at its top left, unscaled, and
+// nothing a larger view left there.
+inline void clearOutsidePicture(SDL_Surface* surface, SDL_Point picture) {
+    if (surface->w > picture.x) {
+        SDL_Rect right = {picture.x, 0, surface->w - picture.x, surface->h};
+        SDL_FillRect(surface, &right, 0);
+    }
+    if (surface->h > picture.y) {
+        SDL_Rect below = {0, picture.y, surface->w < picture.x ? surface->w : picture.x,
+                          surface->h - picture.y};
+        SDL_FillRect(surface, &below, 0);
+    }
 }
 
 inline bool fetchOverviewSurface(Screens& screens) {
