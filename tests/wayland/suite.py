@@ -1,0 +1,642 @@
+"""The viewer in a real Wayland compositor: sway, headless, its screen read with grim.
+
+    /usr/bin/python3 suite.py --build BUILD_DIR --user NAME [--only CASE] [--full]
+
+Run as root: sway refuses root, so it runs as the unprivileged NAME (made by run.sh), and the
+viewer, grim, wtype and swaymsg reach it through its runtime directory. Each case starts its
+own sway, checks titles from sway's tree and every pixel of both windows on the screen against
+what tests/e2e/reference.py decodes, and ends with one line 'N passed, N failed, N skipped'.
+
+Natively (SDL's Wayland driver) keys come through the virtual-keyboard protocol (wtype) and the
+pointer through the virtual-pointer protocol (wl_pointer_tool); through XWayland through XTEST.
+"""
+
+import argparse
+import json
+import os
+import pwd
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.dont_write_bytecode = True
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+import reference as ref  # noqa: E402
+from suite import State, expectations, noise, write  # noqa: E402
+from xdriver import Failure, wait_until  # noqa: E402
+
+# The output: both windows side by side or stacked with their title bars, in logical pixels.
+OUTPUT = (2200, 1200)
+OVERVIEW_AT = (0, 0)    # where the compositor is told to put each frame, as a user drags it
+MODE_AT = (1060, 0)
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# -- the compositor -------------------------------------------------------------------------------
+
+class Sway:
+    """One headless sway of its own, as the unprivileged user, with XWayland."""
+
+    def __init__(self, user, root, scale=1, config=""):
+        self.user = pwd.getpwnam(user)
+        self.scale = scale
+        self.dir = tempfile.mkdtemp(prefix="sway-", dir=root)
+        # Short: sway's socket paths must fit a sockaddr_un.
+        self.runtime = tempfile.mkdtemp(prefix="wl-", dir="/tmp")
+        os.chown(self.runtime, self.user.pw_uid, self.user.pw_gid)
+        os.chmod(self.dir, 0o755)
+        self.display_file = os.path.join(self.dir, "display")
+        open(self.display_file, "w").close()
+        os.chown(self.display_file, self.user.pw_uid, self.user.pw_gid)
+        width, height = OUTPUT
+        conf = os.path.join(self.dir, "config")
+        with open(conf, "w") as f:
+            f.write("output HEADLESS-1 resolution %dx%d position 0 0 scale %d\n"
+                    % (width * scale, height * scale, scale))
+            f.write("xwayland enable\n")
+            # sway names its XWayland display to the programs it starts.
+            f.write("exec echo \"$DISPLAY\" > %s\n" % self.display_file)
+            f.write(config)
+        os.chmod(conf, 0o644)
+        self.log = open(os.path.join(self.dir, "sway.log"), "wb")
+        env = {"HOME": self.user.pw_dir, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime,
+               "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
+               "WLR_LIBINPUT_NO_DEVICES": "1"}
+        # XWayland admits only clients of sway's own user: the viewer runs as it too.
+        self.as_user = ["setpriv", "--reuid=%d" % self.user.pw_uid,
+                        "--regid=%d" % self.user.pw_gid, "--init-groups"]
+        self.proc = subprocess.Popen(
+            self.as_user + ["sway", "-c", conf],
+            env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+        self.env = {"XDG_RUNTIME_DIR": self.runtime}
+        self.pointer_tool = None
+        wait_until("sway's sockets", self._sockets, timeout=15)
+        # XWayland comes up with sway; its display is the one sway names to its clients.
+        wait_until("XWayland", self._xwayland, timeout=15)
+        # One virtual keyboard for the whole run: the seat keeps its keyboard, so a client's
+        # wl_keyboard outlives each wtype's own (keys sent by a keyboard that has only just
+        # appeared may come before the client has bound it).
+        self.keyboard = subprocess.Popen(["wtype", "-s", "86400000"],
+                                         env=dict(os.environ, **self.env))
+        wait_until("the seat's keyboard", self._has_keyboard)
+
+    def _has_keyboard(self):
+        seats = json.loads(self.run("swaymsg", "--raw", "-t", "get_seats").stdout)
+        return any(s["capabilities"] & 2 for s in seats), seats
+
+    def _sockets(self):
+        if self.proc.poll() is not None:
+            raise Failure("sway exited with %d: %s" % (self.proc.returncode, self.log_text()))
+        names = os.listdir(self.runtime)
+        ipc = [n for n in names if n.startswith("sway-ipc.")]
+        wayland = [n for n in names if re.fullmatch(r"wayland-\d+", n)]
+        if not ipc or not wayland:
+            return False, names
+        self.env.update(SWAYSOCK=os.path.join(self.runtime, ipc[0]), WAYLAND_DISPLAY=wayland[0])
+        return True, None
+
+    def _xwayland(self):
+        with open(self.display_file) as f:
+            name = f.read().strip()
+        if re.fullmatch(r":\d+", name):
+            self.env["DISPLAY"] = name
+            return True, None
+        return False, name
+
+    def log_text(self):
+        with open(self.log.name, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def run(self, *args, **kw):
+        return subprocess.run(list(args), env=dict(os.environ, **self.env), check=True,
+                              capture_output=True, timeout=30, **kw)
+
+    def command(self, text):
+        result = json.loads(self.run("swaymsg", "--raw", text).stdout)
+        check(all(r.get("success") for r in result), "swaymsg %r: %r" % (text, result))
+
+    def views(self, pid):
+        """The process's windows, by sway's container id: title, shell, client rectangle."""
+        tree = json.loads(self.run("swaymsg", "--raw", "-t", "get_tree").stdout)
+        found = {}
+
+        def walk(node):
+            if node.get("pid") == pid:
+                r, w = node["rect"], node["window_rect"]
+                found[node["id"]] = {
+                    "title": node.get("name"), "shell": node.get("shell"),
+                    "floating": node.get("type") == "floating_con",
+                    "rect": (r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"])}
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+        walk(tree)
+        return found
+
+    def screen(self):
+        """(width, height, RGB bytes) of the whole output in its own pixels."""
+        data = self.run("grim", "-t", "ppm", "-").stdout
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        check(header is not None, "grim gave no PPM image")
+        return int(header.group(1)), int(header.group(2)), data[header.end():]
+
+    def type_native(self, keys):
+        """Space-separated chords as suite.type_keys takes them, through wtype."""
+        args = []
+        for chord in keys.split():
+            name, _, times = chord.partition("*")
+            *mods, key = name.split("+")
+            for _ in range(int(times or 1)):
+                for m in mods:
+                    args += ["-M", m]
+                args += ["-k", key]
+                for m in reversed(mods):
+                    args += ["-m", m]
+        self.run("wtype", *args)
+
+    def pointer(self, *steps):
+        """Steps of the virtual pointer: "move X Y" (logical), "press N", "release N" (1 left,
+        3 right), each handled by the compositor before the next is sent."""
+        if self.pointer_tool is None:
+            tool = os.path.join(HERE_BUILD[0], "tests", "wayland", "pointer_tool")
+            self.pointer_tool = subprocess.Popen(
+                [tool, str(OUTPUT[0]), str(OUTPUT[1])], env=dict(os.environ, **self.env),
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            check(self.pointer_tool.stdout.readline() == "ok\n", "no virtual pointer")
+            # The seat has a pointer now; the viewer binds its wl_pointer on hearing of it.
+            wait_until("the seat's pointer", lambda: (any(
+                s["capabilities"] & 1 for s in json.loads(
+                    self.run("swaymsg", "--raw", "-t", "get_seats").stdout)), None))
+            time.sleep(0.2)
+        # Then parked where no window is: sway draws the cursor into the screen grim reads.
+        for step in steps + ("move %d %d" % (OUTPUT[0] - 5, OUTPUT[1] - 5),):
+            self.pointer_tool.stdin.write(step + "\n")
+            self.pointer_tool.stdin.flush()
+            check(self.pointer_tool.stdout.readline() == "ok\n", "pointer step %r failed" % step)
+
+    def stop(self):
+        for tool in (getattr(self, "keyboard", None), getattr(self, "pointer_tool", None)):
+            if tool and tool.poll() is None:
+                tool.kill()
+                tool.wait()
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+HERE_BUILD = [None]
+
+
+# -- the viewer in it -----------------------------------------------------------------------------
+
+class Viewer:
+    def __init__(self, sway, build, args, cwd, env):
+        self.sway = sway
+        self.err_path = os.path.join(cwd, "viewer-%d.err" % time.monotonic_ns())
+        full = dict(os.environ, **sway.env)
+        for name in ("SDL_VIDEODRIVER", "SDL_FRAMEBUFFER_ACCELERATION"):
+            full.pop(name, None)
+        for name, value in env.items():
+            if value is None:
+                full.pop(name, None)
+            else:
+                full[name] = value
+        with open(self.err_path, "wb") as err:
+            self.proc = subprocess.Popen(sway.as_user + [os.path.join(build, "vramview")] + list(args), cwd=cwd,
+                                         env=full, stdin=subprocess.DEVNULL,
+                                         stdout=subprocess.DEVNULL, stderr=err)
+        self.overview = self.mode = None
+
+    def stderr(self):
+        with open(self.err_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def wait_windows(self):
+        def probe():
+            if self.proc.poll() is not None:
+                raise Failure("viewer exited with %d; stderr: %r"
+                              % (self.proc.returncode, self.stderr()))
+            views = self.sway.views(self.proc.pid)
+            titles = {v["title"]: cid for cid, v in views.items()}
+            ready = len(views) == 2 and "VRAM overview" in titles and "Mode viewer" in titles
+            return ready, views
+        views = wait_until("both windows in sway's tree", probe, timeout=15)
+        titles = {v["title"]: cid for cid, v in views.items()}
+        self.overview, self.mode = titles["VRAM overview"], titles["Mode viewer"]
+        return views
+
+    def view(self, cid):
+        return self.sway.views(self.proc.pid).get(cid)
+
+    def separate(self):
+        """Moves the two frames apart, as a user would drag them (sway centres both), until
+        they stay there: through XWayland the viewer's own placement may still come after."""
+        def probe():
+            for cid, (x, y) in ((self.overview, OVERVIEW_AT), (self.mode, MODE_AT)):
+                self.sway.command("[con_id=%d] move position %d %d" % (cid, x, y))
+            before = {cid: v["rect"][:2] for cid, v in self.sway.views(self.proc.pid).items()}
+            time.sleep(0.3)
+            after = {cid: v["rect"][:2] for cid, v in self.sway.views(self.proc.pid).items()}
+            apart = after.get(self.mode, (0, 0))[0] >= MODE_AT[0]
+            return before == after and apart, after
+        wait_until("both windows apart", probe, timeout=10)
+
+    def focus(self, cid):
+        self.sway.command("[con_id=%d] focus" % cid)
+
+    def wait_exit(self, timeout=10):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("viewer still running %.0f s after it should have ended" % timeout)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def enlarged(picture, scale):
+    """The picture with every pixel as a scale x scale block."""
+    if scale == 1:
+        return picture
+    planes = []
+    w, h = picture.width, picture.height
+    for plane in (picture.r, picture.g, picture.b):
+        wide = bytearray(w * scale * h)
+        for i in range(scale):
+            wide[i::scale] = plane
+        rows = [bytes(wide[y * w * scale:(y + 1) * w * scale]) for y in range(h)]
+        planes.append(b"".join(row * scale for row in rows))
+    return ref.Picture(w * scale, h * scale, *planes)
+
+
+def crop_as_xrgb(screen, rect, scale):
+    """The screen's pixels under a client rectangle (logical), as reference.encode gives
+    XRGB8888."""
+    sw, sh, rgb = screen
+    x, y, w, h = (v * scale for v in rect)
+    if x < 0 or y < 0 or x + w > sw or y + h > sh:
+        return None
+    rows = b"".join(rgb[((y + r) * sw + x) * 3:((y + r) * sw + x + w) * 3] for r in range(h))
+    out = bytearray(4 * w * h)
+    out[0::4], out[1::4], out[2::4] = rows[2::3], rows[1::3], rows[0::3]
+    return bytes(out)
+
+
+def wait_shown(viewer, cid, picture, what, scale=1, rect_size=None):
+    """Waits until the screen shows exactly the picture over the window's client area, from
+    its top-left corner, each pixel as a scale x scale block. rect_size, when given, is the
+    size the compositor gave the window (a tiling one): the picture is then cut to it, and
+    where the window is larger, black around it."""
+    want = rect_size or (picture.width, picture.height)
+    expected = ref.encode(enlarged(fitted(picture, *want), scale), ref.XRGB8888)
+    last = ["nothing"]
+
+    def probe():
+        view = viewer.view(cid)
+        if view is None:
+            last[0] = "no such window"
+            return False, None
+        x, y, w, h = view["rect"]
+        if (w, h) != want:
+            last[0] = "client area %dx%d, expected %dx%d" % (w, h, want[0], want[1])
+            return False, None
+        shown = crop_as_xrgb(viewer.sway.screen(), view["rect"], scale)
+        if shown is None:
+            last[0] = "window at %r is not wholly on the screen" % (view["rect"],)
+            return False, None
+        if shown == expected:
+            return True, None
+        last[0] = "window at %r; %s" % (view["rect"], ref.describe_difference(
+            shown, expected, w * scale, ref.XRGB8888))
+        return False, None
+    try:
+        wait_until(what, probe)
+    except Failure:
+        raise Failure("%s: the screen never showed the expected pixels: %s" % (what, last[0]))
+
+
+def fitted(picture, w, h):
+    """The picture at the top left of a w x h black one, cut where that is smaller."""
+    if (w, h) == (picture.width, picture.height):
+        return picture
+    pw, cw = picture.width, min(w, picture.width)
+    planes = []
+    for plane in (picture.r, picture.g, picture.b):
+        rows = [plane[r * pw:r * pw + cw] + bytes(w - cw) for r in range(min(h, picture.height))]
+        planes.append(b"".join(rows) + bytes(w * (h - len(rows))))
+    return ref.Picture(w, h, *planes)
+
+
+def wait_titles(viewer, titles):
+    for cid, title in zip((viewer.overview, viewer.mode), titles):
+        def probe(cid=cid, title=title):
+            view = viewer.view(cid)
+            got = view and view["title"]
+            return got == title, repr(got)
+        wait_until("title %r" % title, probe)
+
+
+FIRST_TITLES = ("VRAM overview", "Mode viewer")  # until the first key is released
+
+
+def check_state(viewer, vram, state, label, scale=1, titles=None):
+    expected = expectations(vram, state, titles)
+    try:
+        wait_titles(viewer, expected["titles"])
+        wait_shown(viewer, viewer.overview, expected["overview"], "overview", scale)
+        wait_shown(viewer, viewer.mode, expected["mode"], "Mode viewer", scale)
+    except Failure as e:
+        raise Failure("after %s: %s" % (label, e))
+
+
+# -- cases ----------------------------------------------------------------------------------------
+
+CASES = []
+
+
+def case(*, ci):
+    def mark(fn):
+        fn.ci = ci
+        CASES.append(fn)
+        return fn
+    return mark
+
+
+class Context:
+    def __init__(self, args, root, name):
+        self.args, self.build = args, args.build
+        self.dir = os.path.join(root, name)
+        os.makedirs(self.dir)
+        os.chmod(self.dir, 0o755)
+        self.sways, self.viewers = [], []
+
+    def sway(self, **kw):
+        s = Sway(self.args.user, self.dir, **kw)
+        self.sways.append(s)
+        return s
+
+    def start(self, sway, args, env):
+        v = Viewer(sway, self.build, args, self.dir, env)
+        self.viewers.append(v)
+        return v
+
+    def cleanup(self):
+        for v in self.viewers:
+            v.stop()
+        for s in self.sways:
+            s.stop()
+
+
+NATIVE = {"SDL_VIDEODRIVER": "wayland"}
+# As a session has it: both displays named, no driver chosen.
+SESSION = {}
+
+KEY_STEPS = [
+    ("shift+1", dict(view="4", clut=True)),
+    ("Right", dict(marker=(400, 192))),
+    ("d", dict(selection=(392, 192, 256, 128))),
+    ("ctrl+s", dict(selection=(392, 193, 256, 128))),
+    ("shift+d", dict(selection=(392, 193, 264, 128))),
+    ("2", dict(view="8", clut=False, marker=(256, 192))),
+    ("grave", dict(reversed_ramp=True)),
+    ("shift+2", dict(clut=True)),
+    ("0", dict(view="24", clut=False)),
+    ("9", dict(view="15")),
+]
+
+
+def run_keys(viewer, vram, state, steps, typer, scale=1, after_type=None):
+    for keys, changes in steps:
+        state = state.but(**changes)
+        typer(keys)
+        if after_type:
+            after_type()
+        check_state(viewer, vram, state, repr(keys), scale)
+    return state
+
+
+def start_separated(ctx, sway, vram, env, scale=1):
+    path = write(os.path.join(ctx.dir, "dump.bin"), vram)
+    os.chmod(path, 0o644)
+    viewer = ctx.start(sway, [path], env)
+    views = viewer.wait_windows()
+    viewer.separate()
+    check_state(viewer, vram, State(), "the start", scale, FIRST_TITLES)
+    return viewer, views, path
+
+
+@case(ci=True)
+def native_windows_keys_and_reload(ctx):
+    """SDL's Wayland driver: both windows float at their own size, every pixel exact; the keys
+    through the virtual keyboard, a reload, Escape."""
+    sway = ctx.sway()
+    vram = noise(21)
+    viewer, views, path = start_separated(ctx, sway, vram, NATIVE)
+    for cid, view in views.items():
+        check(view["shell"] == "xdg_shell", "window %r is not a native one: %r"
+              % (view["title"], view["shell"]))
+        check(view["floating"], "window %r is tiled, not floating" % view["title"])
+    viewer.focus(viewer.overview)
+    state = run_keys(viewer, vram, State(), KEY_STEPS, sway.type_native)
+    other = noise(22)
+    write(path, other)
+    sway.type_native("Return")
+    check_state(viewer, other, state, "a reload")
+    sway.type_native("Escape")
+    status = viewer.wait_exit()
+    check(status == 0 and viewer.stderr() == "",
+          "exit %d, stderr %r after Escape" % (status, viewer.stderr()))
+
+
+@case(ci=True)
+def native_pointer(ctx):
+    """The left button places and drags the selection's corner, the right one the CLUT
+    marker, through the virtual pointer."""
+    sway = ctx.sway()
+    vram = noise(23)
+    viewer, _, _ = start_separated(ctx, sway, vram, NATIVE)
+    viewer.focus(viewer.overview)
+    sway.type_native("shift+1")
+    state = State(view="4", clut=True)
+    check_state(viewer, vram, state, "shift+1")
+    ox, oy, _, _ = viewer.view(viewer.overview)["rect"]
+    titles = expectations(vram, state)["titles"]
+    # Mid-drag the windows follow at once, the titles only at the release; past the overview's
+    # edge the selection stays inside VRAM.
+    sway.pointer("move %d %d" % (ox + 100, oy + 200), "press 1", "move %d %d" % (ox + 1100, oy + 700))
+    state = state.but(selection=(768, 384, 256, 128))
+    check_state(viewer, vram, state, "a drag past the corner", titles=titles)
+    sway.pointer("move %d %d" % (ox + 301, oy + 150), "release 1")
+    state = state.but(selection=(301, 150, 256, 128))
+    check_state(viewer, vram, state, "the release of the left button")
+    sway.pointer("move %d %d" % (ox + 537, oy + 45), "press 3", "release 3")
+    state = state.but(marker=(528, 45))
+    check_state(viewer, vram, state, "a click of the right button")
+    sway.type_native("Escape")
+    check(viewer.wait_exit() == 0, "exit status after Escape")
+
+
+def type_xtest(sway, keys):
+    """Chords through XTEST (xdotool, as sway's user), Shift and Ctrl held around each key."""
+    names = {"shift": "shift", "ctrl": "ctrl"}
+    args = []
+    for chord in keys.split():
+        name, _, times = chord.partition("*")
+        *mods, key = name.split("+")
+        for _ in range(int(times or 1)):
+            for m in mods:
+                args += ["keydown", names[m]]
+            args += ["key", key]
+            for m in reversed(mods):
+                args += ["keyup", names[m]]
+    sway.run(*(sway.as_user + ["xdotool"] + args))
+
+
+@case(ci=True)
+def session_picks_x11(ctx):
+    """Both displays named and no driver chosen: the viewer runs through XWayland, where
+    XTEST's keys reach it, and shows every pixel exactly."""
+    sway = ctx.sway()
+    vram = noise(24)
+    viewer, views, _ = start_separated(ctx, sway, vram, SESSION)
+    for view in views.values():
+        check(view["shell"] == "xwayland", "window %r runs on %r, not XWayland"
+              % (view["title"], view["shell"]))
+    viewer.focus(viewer.overview)
+    # The viewer lays its windows out again as the Mode viewer changes size, and sway centres
+    # what it places: moved apart again, as a user would, before each look.
+    run_keys(viewer, vram, State(), KEY_STEPS, lambda keys: type_xtest(sway, keys),
+             after_type=viewer.separate)
+    type_xtest(sway, "Escape")
+    check(viewer.wait_exit() == 0, "exit status after Escape")
+
+
+@case(ci=True)
+def wayland_only_uses_wayland(ctx):
+    """Only WAYLAND_DISPLAY named (no X display, no driver chosen): SDL's Wayland driver."""
+    sway = ctx.sway()
+    vram = noise(25)
+    _, views, _ = start_separated(ctx, sway, vram, {"DISPLAY": None})
+    shells = sorted(v["shell"] for v in views.values())
+    check(shells == ["xdg_shell", "xdg_shell"], "windows on %r" % shells)
+
+
+@case(ci=True)
+def failure_lines_carry_a_reason(ctx):
+    """Software framebuffer forced on SDL's Wayland driver, which has none: exit 1 and one
+    line that says what failed and why, not one ending in ': '."""
+    sway = ctx.sway()
+    vram = noise(26)
+    path = write(os.path.join(ctx.dir, "dump.bin"), vram)
+    viewer = ctx.start(sway, [path], dict(NATIVE, SDL_FRAMEBUFFER_ACCELERATION="0"))
+    status = viewer.wait_exit()
+    err = viewer.stderr()
+    check(status == 1, "exit %d, stderr %r" % (status, err))
+    check(re.fullmatch(r"vramview: cannot get the overview's surface \(SDL's wayland video "
+                       r"driver gave no reason\)\n", err) is not None,
+          "stderr %r" % err)
+
+
+@case(ci=True)
+def tiled_windows_show_their_picture_unscaled(ctx):
+    """A compositor that tiles the windows anyway (a rule of the user's): each shows its
+    picture 1:1 from its top-left corner, cut where the tile is smaller, black where it is
+    larger, never scaled; a smaller view after a larger one leaves nothing of it behind."""
+    sway = ctx.sway(config='for_window [app_id="vramview"] floating disable\n')
+    vram = noise(27)
+    path = write(os.path.join(ctx.dir, "dump.bin"), vram)
+    viewer = ctx.start(sway, [path], NATIVE)
+    views = viewer.wait_windows()
+    for view in views.values():
+        check(not view["floating"], "the rule did not tile %r" % view["title"])
+    viewer.focus(viewer.overview)
+    for keys, state in (("", State()), ("shift+1", State(view="4", clut=True)),
+                        ("0", State(view="24"))):
+        if keys:
+            sway.type_native(keys)
+        expected = expectations(vram, state)
+        for cid, what in ((viewer.overview, "overview"), (viewer.mode, "mode")):
+            size = tuple(viewer.view(cid)["rect"][2:])
+            wait_shown(viewer, cid, expected[what], "%s after %r" % (what, keys),
+                       rect_size=size)
+
+
+@case(ci=True)
+def native_scale_2_whole_pixel_blocks(ctx):
+    """An output at scale 2: on SDL's Wayland driver every VRAM pixel is an exact 2x2 block
+    in both windows, after a view switch too."""
+    sway = ctx.sway(scale=2)
+    vram = noise(28)
+    viewer, _, _ = start_separated(ctx, sway, vram, NATIVE, scale=2)
+    viewer.focus(viewer.overview)
+    run_keys(viewer, vram, State(), KEY_STEPS[:1], sway.type_native, scale=2)
+
+
+@case(ci=False)
+def xwayland_scale_2(ctx):
+    """Through XWayland at scale 2, what sway does with X11 windows: each pixel a 2x2 block."""
+    sway = ctx.sway(scale=2)
+    start_separated(ctx, sway, noise(29), SESSION, scale=2)
+
+
+# -- runner ---------------------------------------------------------------------------------------
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--only", action="append")
+    parser.add_argument("--full", action="store_true", help="also the cases kept out of CI")
+    args = parser.parse_args()
+    args.build = os.path.abspath(args.build)
+    HERE_BUILD[0] = args.build
+    root = tempfile.mkdtemp(prefix="vramview-wayland-")
+    os.chmod(root, 0o755)
+    passed = failed = skipped = 0
+    try:
+        for fn in CASES:
+            if args.only and fn.__name__ not in args.only:
+                continue
+            if not (fn.ci or args.full or args.only):
+                skipped += 1
+                continue
+            ctx = Context(args, root, fn.__name__)
+            start = time.monotonic()
+            try:
+                fn(ctx)
+                passed += 1
+                print("PASS %s (%.1f s)" % (fn.__name__, time.monotonic() - start), flush=True)
+            except Exception as e:  # noqa: BLE001 - a case's failure of any kind is reported
+                failed += 1
+                print("FAIL %s: %s" % (fn.__name__, e), flush=True)
+                if not isinstance(e, Failure):
+                    traceback.print_exc()
+                for s in ctx.sways:
+                    print("--- sway log (last lines):\n" + s.log_text()[-1500:])
+            finally:
+                ctx.cleanup()
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    print("%d passed, %d failed, %d skipped" % (passed, failed, skipped))
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
