@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test suite: unit and in-process tests (g++, then clang with
 # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, the event storm and the bad
-# inputs among them), the end-to-end suite in Xvfb at depths 24 and 16, a bounded run that starts
-# and ends the viewer many times counting deaths by X error, a bounded fuzz run, the Debian
-# package (lintian, installed, run and removed), and the Windows zip with its .exe under Wine.
+# inputs among them), the end-to-end suite in Xvfb at depths 24 and 16, the viewer in headless
+# sway (natively and through XWayland), a bounded run that starts and ends the viewer many times
+# counting deaths by X error, a bounded fuzz run, the Debian package (lintian, installed, run and
+# removed), and the Windows zip with its .exe under Wine.
 # Exits non-zero when any suite fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -60,6 +61,8 @@ suite "keyboard layouts (Xvfb, setxkbmap)" tests/e2e/layouts.sh out/gcc
 # Screen sizes, panels and managers, each on its own Xvfb; VRAMVIEW_SCREENS_FULL=1 runs them all.
 suite "screens (sizes, panels, managers)" /usr/bin/python3 tests/e2e/screens.py --build out/gcc \
     --check --jobs 4
+# The viewer in headless sway: natively on SDL's Wayland driver and through XWayland.
+suite "wayland (sway headless, native and XWayland)" tests/wayland/run.sh out/gcc
 suite "start-and-end stress (Xvfb, with and without openbox)" tests/stress/run.sh out/gcc
 suite "fuzz (${fuzz_seconds} s)" tests/fuzz/run.sh out/fuzz "$fuzz_seconds"
 suite "debian package build" env CXXFLAGS=-Werror tools/build-deb.sh out/deb
