@@ -57,4 +57,4 @@ cp "$build/vramview" "$stage/" && cp "$build/tests/wayland/pointer_tool" "$stage
     exit 1
 }
 
-timeout -k 5 600 "$python" "$here/suite.py" --build "$stage" --user "$user" "$@"
+timeout -k 5 600 "$python" "$here/wayland_suite.py" --build "$stage" --user "$user" "$@"

@@ -1,6 +1,6 @@
 """The viewer in a real Wayland compositor: sway, headless, its screen read with grim.
 
-    /usr/bin/python3 suite.py --build BUILD_DIR --user NAME [--only CASE] [--full]
+    /usr/bin/python3 wayland_suite.py --build BUILD_DIR --user NAME [--only CASE] [--full]
 
 Run as root: sway refuses root, so it runs as the unprivileged NAME (made by run.sh), and the
 viewer, grim, wtype and swaymsg reach it through its runtime directory. Each case starts its
