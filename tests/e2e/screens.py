@@ -402,6 +402,16 @@ def measure_step(server, viewer, vram, state, label, area, check, probe, keys=""
     row["overview hides at most"] = 1024 * 512 - overview_showable(area, ov_borders)
     if check:
         problems = row["problems"]
+        # Where the area holds the overview's frame, the frame stays in it: off the panels.
+        ax, ay, aw, ah = area
+        ox, oy = row["overview at"]
+        top, left, bottom, right = ov_borders
+        fx, fy = ox - left, oy - top
+        fw, fh = framed((1024, 512), ov_borders)
+        if fw <= aw and fh <= ah and not (ax <= fx and ay <= fy and fx + fw <= ax + aw
+                                          and fy + fh <= ay + ah):
+            problems.append("the overview's frame (%d,%d %dx%d) leaves the usable area %r"
+                            % (fx, fy, fw, fh, area))
         if counts[0] > row["overview hides at most"]:
             problems.append("the overview hides %d pixels, the area holds all but %d"
                             % (counts[0], row["overview hides at most"]))
