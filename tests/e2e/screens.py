@@ -97,6 +97,10 @@ ANNOUNCE_WORKAREA = ("openbox", "mutter", "kwin")
 # The managers that keep a window that fits on the screen wholly on it, wherever it was asked
 # to go: where both frames do not fit they move the Mode viewer, partly under the overview.
 KEEP_ON_SCREEN = ("mutter", "kwin")
+# How far the shadow mutter draws around the overview reaches past its frame: over a Mode viewer
+# pulled under the overview it darkens the rows below (Debian 12's mutter: 19 rows measured with
+# the overview unfocused, 27 focused). KWin's Breeze shadow on Xvfb darkens nothing.
+SHADOW_REACH = {"mutter": 32}
 
 
 def start_xvfb(width, height, screens=1):
@@ -251,6 +255,24 @@ def free_corner(server, viewer):
         if not any(fx <= cx < fx + fw and fy <= cy < fy + fh for fx, fy, fw, fh in frames):
             return cx, cy
     return corners[0]
+
+
+def shadowed(area, places, ov_borders, mode_size, reach):
+    """Client pixels of the Mode viewer inside the area that lie within reach of the overview's
+    frame (left, right and below it) but not under it: where a shadow around that frame falls."""
+    (ox, oy), (mx, my) = places
+    top, left, bottom, right = ov_borders
+    fx, fy = ox - left, oy - top
+    fw, fh = framed((1024, 512), ov_borders)
+
+    def shown_part(x, y, w, h):
+        ax, ay, aw, ah = area
+        x0, y0 = max(x, mx, ax), max(y, my, ay)
+        x1 = min(x + w, mx + mode_size[0], ax + aw)
+        y1 = min(y + h, my + mode_size[1], ay + ah)
+        return max(x1 - x0, 0) * max(y1 - y0, 0)
+    return (shown_part(fx - reach, fy, fw + 2 * reach, fh + reach) -
+            shown_part(fx, fy, fw, fh))
 
 
 def overview_showable(area, borders):
@@ -431,8 +453,12 @@ def measure_step(server, viewer, vram, state, label, area, check, probe, keys=""
                                             (mode.width, mode.height), places)
                 row["hidden at the places"] = at_places
                 # A noise pixel under the overview matches the overview's pixel there about
-                # once in 32,768: those few show as if uncovered.
-                if not at_places - max(4, at_places // 2048) <= counts[1] <= at_places:
+                # once in 32,768: those few show as if uncovered. Where the manager draws a
+                # shadow, what it darkens of the Mode viewer is hidden too.
+                shadow = shadowed(area, places, ov_borders, (mode.width, mode.height),
+                                  SHADOW_REACH.get(manager, 0))
+                row["shadowed"] = shadow
+                if not at_places - max(4, at_places // 2048) <= counts[1] <= at_places + shadow:
                     problems.append("the Mode viewer hides %d pixels where the manager put it, "
                                     "the layout counts %d there" % (counts[1], at_places))
             elif counts[1] > promised:
