@@ -1,4 +1,5 @@
-"""The viewer in a real Wayland compositor: sway, headless, its screen read with grim.
+"""The viewer in real Wayland compositors: sway, headless, its screen read with grim; mutter,
+headless, the viewer's windows read from its XWayland.
 
     /usr/bin/python3 wayland_suite.py --build BUILD_DIR --user NAME [--only CASE] [--full]
 
@@ -594,6 +595,144 @@ def xwayland_scale_2(ctx):
     """Through XWayland at scale 2, what sway does with X11 windows: each pixel a 2x2 block."""
     sway = ctx.sway(scale=2)
     start_separated(ctx, sway, noise(29), SESSION, scale=2)
+
+
+class Mutter:
+    """One headless mutter (GNOME's compositor) of its own with XWayland, as root in a D-Bus
+    session of its own. Its screen cannot be read here (only over PipeWire), so what is read is
+    what the viewer's windows hold: natively its protocol log, through XWayland the windows."""
+
+    def __init__(self, root):
+        self.dir = tempfile.mkdtemp(prefix="mutter-", dir=root)
+        self.runtime = tempfile.mkdtemp(prefix="mu-", dir="/tmp")
+        self.log = open(os.path.join(self.dir, "mutter.log"), "wb")
+        width, height = OUTPUT
+        self.proc = subprocess.Popen(
+            ["dbus-run-session", "--", "mutter", "--wayland", "--headless",
+             "--virtual-monitor", "%dx%d" % (width, height)],
+            env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime), stdin=subprocess.DEVNULL,
+            stdout=self.log, stderr=subprocess.STDOUT)
+        self.env = {"XDG_RUNTIME_DIR": self.runtime}
+        wait_until("mutter's displays", self._displays, timeout=20)
+
+    def _displays(self):
+        if self.proc.poll() is not None:
+            raise Failure("mutter exited with %d: %s" % (self.proc.returncode, self.log_text()))
+        found = re.search(r"Using public X11 display (:\d+)", self.log_text())
+        auth = [n for n in os.listdir(self.runtime) if n.startswith(".mutter-Xwaylandauth.")]
+        if not found or "wayland-0" not in os.listdir(self.runtime) or not auth:
+            return False, None
+        self.env.update(WAYLAND_DISPLAY="wayland-0", DISPLAY=found.group(1),
+                        XAUTHORITY=os.path.join(self.runtime, auth[0]))
+        return True, None
+
+    def log_text(self):
+        with open(self.log.name, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+@case(ci=True)
+def mutter_native_and_xwayland(ctx):
+    """GNOME's mutter, headless: natively both windows get a configure and a frame each and the
+    viewer keeps running without a failure line; through XWayland (both displays set) both
+    windows hold every pixel exactly, keys through XTEST switch the view, and the Mode viewer
+    sits below the overview."""
+    from xdriver import Server
+    m = Mutter(ctx.dir)
+    ctx.sways.append(m)
+    vram = noise(30)
+    path = write(os.path.join(ctx.dir, "dump.bin"), vram)
+    env = dict(os.environ, **m.env)
+    env.pop("SDL_FRAMEBUFFER_ACCELERATION", None)
+    native = dict(env, SDL_VIDEODRIVER="wayland", WAYLAND_DEBUG="1")
+    native.pop("DISPLAY")
+    log_path = os.path.join(ctx.dir, "native.err")
+    with open(log_path, "wb") as err:
+        proc = subprocess.Popen([os.path.join(ctx.build, "vramview"), path], env=native,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+    try:
+        def framed():
+            if proc.poll() is not None:
+                raise Failure("exited with %d natively" % proc.returncode)
+            with open(log_path, "rb") as f:
+                text = f.read().decode(errors="replace")
+            toplevels = set(re.findall(r"(xdg_toplevel@\d+)\.configure", text))
+            surfaces = set(re.findall(r"-> (wl_surface@\d+)\.attach\(wl_buffer", text))
+            return len(toplevels) == 2 and len(surfaces) >= 2, (toplevels, surfaces)
+        wait_until("both native windows configured and drawn", framed, timeout=15)
+        time.sleep(1)
+        check(proc.poll() is None, "the viewer ended natively with %r" % proc.returncode)
+        with open(log_path, "rb") as f:
+            lines = [l for l in f.read().decode(errors="replace").splitlines()
+                     if l.startswith("vramview:")]
+        check(not lines, "failure lines natively: %r" % lines)
+    finally:
+        proc.kill()
+        proc.wait()
+
+    session = dict(env)
+    session.pop("SDL_VIDEODRIVER", None)
+    proc = subprocess.Popen([os.path.join(ctx.build, "vramview"), path], env=session,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    own = os.environ.get("XAUTHORITY")
+    os.environ["XAUTHORITY"] = m.env["XAUTHORITY"]  # mutter's XWayland asks for its cookie
+    try:
+        server = Server(m.env["DISPLAY"])
+    finally:
+        if own is None:
+            del os.environ["XAUTHORITY"]
+        else:
+            os.environ["XAUTHORITY"] = own
+    try:
+        def windows():
+            found = server.windows_of(proc.pid)
+            return len(found) == 2, len(found)
+        wait_until("both windows through XWayland", windows, timeout=15)
+        overview, mode = server.windows_of(proc.pid)
+
+        def shows(window, picture, what):
+            fmt = server.pixel_format(window)
+            expected = ref.encode(picture, fmt)
+
+            def probe():
+                w, h, data = server.screenshot(window, fmt)
+                if (w, h) != (picture.width, picture.height):
+                    return False, "%dx%d" % (w, h)
+                return data == expected, ref.describe_difference(data, expected, w, fmt)
+            wait_until(what, probe)
+
+        def below():
+            ox, oy, _, _ = server.geometry(overview)
+            mx, my, _, _ = server.geometry(mode)
+            return mx == ox and my >= oy + 512, ((ox, oy), (mx, my))
+        for keys, state in (("", State()), ("shift+1", State(view="4", clut=True)),
+                            ("0", State(view="24"))):
+            if keys:
+                server.focus(overview)
+                server.tap(keys)
+            expected = expectations(vram, state)
+            shows(overview, expected["overview"], "the overview after %r" % keys)
+            shows(mode, expected["mode"], "the Mode viewer after %r" % keys)
+            wait_until("the Mode viewer below the overview after %r" % keys, below)
+        server.tap("Escape")
+        check(proc.wait(10) == 0, "exit status after Escape")
+    finally:
+        server.close()
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
 
 
 # -- runner ---------------------------------------------------------------------------------------
