@@ -14,7 +14,7 @@ package_check_packages=(lintian desktop-file-utils man-db icoutils unzip)
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth x11-utils xdotool
                python3 python3-xlib procps openbox time i3 mutter wmctrl dbus-x11 libgl1-mesa-dri
                x11-xkb-utils xkb-data
-               sway grim wtype xwayland libwayland-dev
+               sway grim wtype xwayland libwayland-dev pkg-config
                kwin-x11 kwin-style-breeze)
 
 case "${1:-build}" in
