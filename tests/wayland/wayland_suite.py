@@ -81,6 +81,13 @@ class Sway:
             env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
         self.env = {"XDG_RUNTIME_DIR": self.runtime}
         self.pointer_tool = None
+        # A session bus, as a session has one: without it libdbus, which SDL loads, starts one
+        # through the X display (dbus-launch) and waits 3 s in every X11 client.
+        self.bus = subprocess.Popen(
+            self.as_user + ["dbus-daemon", "--session", "--nofork", "--print-address=1",
+                            "--address=unix:path=%s/bus" % self.runtime],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
         wait_until("sway's sockets", self._sockets, timeout=15)
         # XWayland comes up with sway; its display is the one sway names to its clients.
         wait_until("XWayland", self._xwayland, timeout=15)
@@ -185,7 +192,8 @@ class Sway:
             check(self.pointer_tool.stdout.readline() == "ok\n", "pointer step %r failed" % step)
 
     def stop(self):
-        for tool in (getattr(self, "keyboard", None), getattr(self, "pointer_tool", None)):
+        for tool in (getattr(self, "keyboard", None), getattr(self, "pointer_tool", None),
+                     getattr(self, "bus", None)):
             if tool and tool.poll() is None:
                 tool.kill()
                 tool.wait()
