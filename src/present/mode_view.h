@@ -15,8 +15,8 @@ SDL_Surface* indexSurfaceFor(const Screens& screens, ViewMode mode);
 bool recreateIndexSurface(Screens& screens, ViewMode mode, const SDL_Rect& selection);
 
 // Sets the Mode viewer to size unless it already has it (or, where the window system has the
-// last word on sizes, has one the viewer did not ask for), and fetches its surface afresh, black beyond the picture of that size; null (SDL's
-// error set) when the window has no surface.
+// last word on sizes, has one the viewer did not ask for), and fetches its surface afresh, black
+// beyond a picture of that size; null (SDL's error set) when the window has no surface.
 SDL_Surface* resizeAndFetchSurface(const Screens& screens, SDL_Point size);
 
 // Decodes the clamped selection into indexSurface (its palette already built), sizes the Mode
