@@ -18,6 +18,7 @@ import os
 import pwd
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -619,7 +620,7 @@ class Mutter:
             ["dbus-run-session", "--", "mutter", "--wayland", "--headless",
              "--virtual-monitor", "%dx%d" % (width, height)],
             env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime), stdin=subprocess.DEVNULL,
-            stdout=self.log, stderr=subprocess.STDOUT)
+            stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
         self.env = {"XDG_RUNTIME_DIR": self.runtime}
         wait_until("mutter's displays", self._displays, timeout=20)
 
@@ -639,15 +640,29 @@ class Mutter:
             return f.read().decode(errors="replace")
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
+        # dbus-run-session leaves mutter, its XWayland and the bus behind when it is ended
+        # alone: the whole process group this one started goes.
+        for sig in (signal.SIGTERM, signal.SIGKILL):
             try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+                os.killpg(self.proc.pid, sig)
+            except ProcessLookupError:
+                break
+            deadline = time.monotonic() + 5
+            while time.monotonic() < deadline and group_alive(self.proc.pid):
+                time.sleep(0.05)
+            if not group_alive(self.proc.pid):
+                break
+        self.proc.wait()
         self.log.close()
         shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def group_alive(pgid):
+    try:
+        os.killpg(pgid, 0)
+        return True
+    except ProcessLookupError:
+        return False
 
 
 @case(ci=True)
