@@ -82,8 +82,8 @@ class Sway:
             env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
         self.env = {"XDG_RUNTIME_DIR": self.runtime}
         self.pointer_tool = None
-        # A session bus, as a session has one: without it libdbus, which SDL loads, starts one
-        # through the X display (dbus-launch) and waits 3 s in every X11 client.
+        # A session bus, as a session has one: without it libdbus, which SDL loads, autolaunches
+        # one through the X display, and every client with DISPLAY set waited 3 s here.
         self.bus = subprocess.Popen(
             self.as_user + ["dbus-daemon", "--session", "--nofork", "--print-address=1",
                             "--address=unix:path=%s/bus" % self.runtime],
