@@ -8,10 +8,10 @@
 // left without its figure.
 #include "alloc_count.h"
 
-#include "core/load_cycle.h"
-#include "core/input.h"
-#include "core/platform.h"
-#include "core/viewer.h"
+#include "app/load_cycle.h"
+#include "input/key_input.h"
+#include "platform/platform.h"
+#include "app/viewer.h"
 #include "pixels/pixel_loops.h"
 #include "present/mode_view.h"
 #include "present/overlay.h"

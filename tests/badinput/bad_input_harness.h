@@ -10,7 +10,7 @@
 // dropped path that cannot be opened) run in-process only, with pushed events.
 #pragma once
 
-#include "core/viewer.h"
+#include "app/viewer.h"
 #include "synthetic_vram.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 // is where SDL puts it at start-up: centred across the area, y 32. With --mode-at it lays out
 // nothing and prints "hidden=H": what the area hides of the Mode viewer with both windows at the
 // places given (where a manager that keeps windows on the screen put them).
-#include "core/screen_layout.h"
+#include "windows/screen_layout.h"
 #include "pixels/vram_layout.h"
 
 #include <cstdio>

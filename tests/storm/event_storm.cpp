@@ -20,7 +20,7 @@
 // state they were last set from. Prints the seed, the counts and the violations; exits non-zero
 // on any violation.
 #include "colour_model.h"
-#include "core/viewer.h"
+#include "app/viewer.h"
 #include "synthetic_vram.h"
 #include "view_invariants.h"
 

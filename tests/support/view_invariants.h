@@ -2,7 +2,7 @@
 // rather than from its code, for the harnesses that drive it with random input.
 #pragma once
 
-#include "core/viewer_state.h"
+#include "app/viewer_state.h"
 
 #include <cstdio>
 #include <string>

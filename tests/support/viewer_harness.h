@@ -3,7 +3,7 @@
 #pragma once
 
 #include "colour_model.h"
-#include "core/viewer.h"
+#include "app/viewer.h"
 #include "synthetic_vram.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "present/mode_view.h"
 
 // The viewer's state holds both records that these operations take.
-#include "core/viewer_state.h"
+#include "app/viewer_state.h"
 
 #include <gtest/gtest.h>
 

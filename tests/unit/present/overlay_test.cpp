@@ -3,7 +3,7 @@
 #include "present/overlay.h"
 
 // The viewer's state holds both records that these operations take.
-#include "core/viewer_state.h"
+#include "app/viewer_state.h"
 
 #include "present/palette.h"
 #include "synthetic_vram.h"

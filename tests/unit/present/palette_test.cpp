@@ -2,7 +2,7 @@
 #include "present/palette.h"
 
 // The viewer's state holds both records that these operations take.
-#include "core/viewer_state.h"
+#include "app/viewer_state.h"
 
 #include "synthetic_vram.h"
 #include "surface_fixtures.h"

@@ -1,0 +1,37 @@
+// The viewer's spine: start-up, the load cycle, the event loop, reload and teardown.
+#pragma once
+
+#include "app/load_cycle.h"
+#include "app/viewer_state.h"
+
+#include <cstdio>
+
+// The main routine: runs the whole viewer and returns the exit code (0, 1 or -1). The first
+// load's notice (a short image) goes to standard error once start-up is done.
+int runViewer(int argc, char** argv);
+
+// Start-up up to the first load. True when the viewer is up; false with exitCode set (1 when
+// something cannot start or be opened, -1 when the wait for a dropped file is cancelled).
+bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode);
+
+enum class PassResult { Continue, Stop, Reload };
+
+// Hands one event to its handler: window close stops, Enter's release asks for a reload.
+PassResult dispatchEvent(ViewerState& state, const SDL_Event& event);
+
+// One pass of the event loop: stop if not running, else present both windows (a surface SDL
+// invalidated is fetched again and redrawn first), wait, dispatch.
+PassResult runEventPass(ViewerState& state);
+
+// Runs passes until the loop stops or a reload is requested; returns Stop or Reload.
+PassResult runEventLoop(ViewerState& state);
+
+// Frees the two whole-image surfaces, reopens inputPath and runs the load cycle again.
+bool reloadDump(ViewerState& state);
+
+// Event loops and reloads until the run ends; returns the exit code (0, or 1 on a failure).
+// After each reload, the load's notice (a short image) goes to standard error as one line.
+int runUntilExit(ViewerState& state);
+
+// Frees whatever exists, in the order surfaces, windows, buffers, then shuts SDL down.
+void teardownViewer(ViewerState& state);

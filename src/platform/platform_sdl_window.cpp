@@ -1,0 +1,16 @@
+// The window calls where SDL's own are enough: on Windows, and on POSIX systems whose SDL has
+// no X11 driver.
+#include "platform/platform_frame.h"
+
+bool waitForEvent(SDL_Window*, SDL_Event& event) {
+    return SDL_WaitEvent(&event) == 1;
+}
+
+FrameBorders frameBordersOf(SDL_Window* window) {
+    return driverFrameBorders(window);
+}
+
+void raiseWithoutFocus(SDL_Window*) {}
+
+// SDL's usable bounds come from the system itself there.
+bool readDockStruts(SDL_Window*, std::vector<DockStrut>&, SDL_Point&) { return false; }

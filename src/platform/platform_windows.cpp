@@ -1,0 +1,45 @@
+// Files and the framebuffer choice on Windows.
+#include "platform/platform.h"
+
+#include <windows.h>
+#include <io.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+// Windows' narrow file calls take the ANSI code page, so the UTF-8 path goes through UTF-16.
+static std::wstring widenUtf8(const char* path) {
+    int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::vector<wchar_t> wide(static_cast<size_t>(length));
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), length);
+    return std::wstring(wide.data());
+}
+
+bool pathExists(const char* path) {
+    std::wstring wide = widenUtf8(path);
+    return !wide.empty() && _waccess(wide.c_str(), 0) == 0;
+}
+
+std::FILE* openDumpFile(const char* path) {
+    std::wstring wide = widenUtf8(path);
+    if (wide.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    std::FILE* file = _wfopen(wide.c_str(), L"rb");
+    // As on POSIX: no stdio buffer for one or two large reads.
+    if (file) std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
+
+// SDL already draws window surfaces with GDI here, and places windows itself.
+void preferSoftwareFramebuffer() {}
+const char* preferredVideoDriver() { return nullptr; }
+bool runsOnWayland() { return false; }
+Uint32 driverWindowFlags() { return 0; }
+void holdWindowSize(SDL_Window*, SDL_Point) {}
+
+// Windows has its display whatever the environment says.
+bool noDisplayNamed() { return false; }

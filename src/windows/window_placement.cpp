@@ -1,0 +1,124 @@
+// Placement of both windows on the overview's display.
+#include "windows/window_placement.h"
+
+#include "windows/screen_layout.h"
+
+#include <algorithm>
+
+static SDL_Point positionOf(SDL_Window* window) {
+    SDL_Point position = {0, 0};
+    SDL_GetWindowPosition(window, &position.x, &position.y);
+    return position;
+}
+
+static bool samePoint(SDL_Point a, SDL_Point b) { return a.x == b.x && a.y == b.y; }
+
+// The area of the overview's display that panels and taskbars leave free: as the system
+// announces it, from the docks' struts where it announces none (i3), the whole display where
+// there are none, and the first display where SDL cannot say which it is.
+static SDL_Rect usableAreaFor(SDL_Window* overview) {
+    int display = SDL_GetWindowDisplayIndex(overview);
+    if (display < 0) display = 0;
+    SDL_Rect bounds = {0, 0, 0, 0};
+    SDL_GetDisplayBounds(display, &bounds);
+    std::vector<DockStrut> struts;
+    SDL_Point screen = {0, 0};
+    if (readDockStruts(overview, struts, screen)) return areaLeftByDocks(bounds, screen, struts);
+    SDL_Rect area = {0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 || area.w <= 0 || area.h <= 0) {
+        return bounds;
+    }
+    return area;
+}
+
+static ScreenLayout layoutFor(const ViewerState& state, const FrameBorders& overviewBorders,
+                              const FrameBorders& modeBorders, SDL_Point modeSize) {
+    return layOutWindows(usableAreaFor(state.screens.overviewWindow),
+                         positionOf(state.screens.overviewWindow), overviewBorders,
+                         {kVramWidth, kVramHeight}, modeBorders, modeSize);
+}
+
+// SDL's X11 move waits up to 100 ms for the window system to answer: only a window that is
+// elsewhere is moved, and not again to a place the system has already refused it (a manager
+// that keeps windows on the screen), so a burst of resizes stays quick.
+static void moveIfElsewhere(SDL_Window* window, SDL_Point at, SDL_Point& asked) {
+    const bool refused = samePoint(asked, at);
+    asked = at;
+    if (!refused && !samePoint(positionOf(window), at)) SDL_SetWindowPosition(window, at.x, at.y);
+}
+
+// How long after a placement the window system may still move the windows in answer to it (a
+// manager that keeps windows on the screen): such moves are not the user's.
+static const Uint32 kSettleMilliseconds = 1000;
+
+static void rememberPlaces(ViewerState& state, Uint32 settlingUntil) {
+    WindowPlaces& placed = state.windowsPlacedAt;
+    placed.overview = positionOf(state.screens.overviewWindow);
+    placed.mode = positionOf(state.screens.modeWindow);
+    placed.settlingUntil = settlingUntil;
+}
+
+SDL_Window* createModeViewer(ViewerState& state) {
+    // The Mode viewer does not exist yet: its frame will be of the overview's kind. It starts
+    // in the 15 BPP view, as large as the overview. The overview is moved only once the Mode
+    // viewer is framed: until then SDL may not know the overview's own frame, and would move
+    // it by that much too far.
+    const FrameBorders borders = frameBordersOf(state.screens.overviewWindow);
+    const ScreenLayout layout = layoutFor(state, borders, borders, {kVramWidth, kVramHeight});
+    SDL_Point at = layout.mode;
+    if (layout.modeVisible == 0) {
+        // On a screen too small for any of it (640x480): a window nothing of which is on the
+        // screen is never exposed, and its first exposure is what places both windows. It
+        // starts with its top left pixel on the screen, and the placement takes it away.
+        const SDL_Rect area = usableAreaFor(state.screens.overviewWindow);
+        at.x = std::max(area.x, std::min(at.x, area.x + area.w - 1));
+        at.y = std::max(area.y, std::min(at.y, area.y + area.h - 1));
+    }
+    return SDL_CreateWindow("Mode viewer", at.x, at.y, kVramWidth, kVramHeight, SDL_WINDOW_SHOWN);
+}
+
+void placeWindows(ViewerState& state) {
+    WindowPlaces& placed = state.windowsPlacedAt;
+    const ScreenLayout layout =
+        layoutFor(state, frameBordersOf(state.screens.overviewWindow),
+                  frameBordersOf(state.screens.modeWindow), modeViewerSize(state));
+    moveIfElsewhere(state.screens.overviewWindow, layout.overview, placed.overviewAsked);
+    // A place refused at one size may be granted at another.
+    const SDL_Point size = modeViewerSize(state);
+    if (!samePoint(size, placed.modeAskedSize)) {
+        placed.modeAsked = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
+        placed.modeAskedSize = size;
+    }
+    moveIfElsewhere(state.screens.modeWindow, layout.mode, placed.modeAsked);
+    raiseWithoutFocus(state.screens.overviewWindow);
+    rememberPlaces(state, SDL_GetTicks() + kSettleMilliseconds);
+}
+
+void noteWindowMoved(ViewerState& state) {
+    if (!state.modeViewerPlaced ||
+        SDL_TICKS_PASSED(SDL_GetTicks(), state.windowsPlacedAt.settlingUntil)) {
+        return;
+    }
+    rememberPlaces(state, state.windowsPlacedAt.settlingUntil);
+    // A manager that moved the Mode viewer into the overview may have raised it too.
+    raiseWithoutFocus(state.screens.overviewWindow);
+}
+
+SDL_Point modeViewerSize(const ViewerState& state) {
+    SDL_Point size = {0, 0};
+    SDL_GetWindowSize(state.screens.modeWindow, &size.x, &size.y);
+    return size;
+}
+
+void followModeViewerSize(ViewerState& state, SDL_Point sizeBefore) {
+    if (samePoint(modeViewerSize(state), sizeBefore)) return;
+    const bool userMoved =
+        !samePoint(positionOf(state.screens.overviewWindow), state.windowsPlacedAt.overview) ||
+        !samePoint(positionOf(state.screens.modeWindow), state.windowsPlacedAt.mode);
+    // Before the first placement for the real frames, that placement is still to come.
+    if (state.modeViewerPlaced && !userMoved) {
+        placeWindows(state);
+        return;
+    }
+    raiseWithoutFocus(state.screens.overviewWindow);
+}
