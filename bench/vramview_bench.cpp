@@ -218,13 +218,15 @@ static SDL_KeyboardEvent keyEvent(Uint32 type, SDL_Keycode sym, Uint16 mod) {
 // A press or a release as the event loop hands it over, a failure recorded as the loop does.
 static void press(ViewerState& v, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
     const SDL_KeyboardEvent key = keyEvent(SDL_KEYDOWN, sym, mod);
-    const InputResult result = handleKeyDown(v, keyBindingFor(key.keysym, v.layoutCharacters), mod);
+    const KeyBinding binding = keyBindingFor(key.keysym, v.layoutCharacters);
+    const InputResult result = handleKeyDown(v.screens, v.view, binding, mod);
     if (result.failedStep) failRun(v, sdlReason(result.failedStep));
 }
 
 static void release(ViewerState& v, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
     const SDL_KeyboardEvent key = keyEvent(SDL_KEYUP, sym, mod);
-    const InputResult result = handleKeyUp(v, keyBindingFor(key.keysym, v.layoutCharacters), mod);
+    const KeyBinding binding = keyBindingFor(key.keysym, v.layoutCharacters);
+    const InputResult result = handleKeyUp(v.screens, v.view, binding, mod);
     if (result.failedStep) failRun(v, sdlReason(result.failedStep));
 }
 

@@ -30,7 +30,7 @@ static bool openAndLoad(ViewerState& state) {
 // Where windows cannot be placed (Wayland) the Mode viewer has no layout to follow: the
 // compositor puts it.
 static SDL_Window* createModeWindow(ViewerState& state) {
-    if (!runsOnWayland()) return createModeViewer(state);
+    if (!runsOnWayland()) return createModeViewer(state.screens.overviewWindow);
     return SDL_CreateWindow("Mode viewer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                             kVramWidth, kVramHeight, SDL_WINDOW_SHOWN | driverWindowFlags());
 }
@@ -136,24 +136,30 @@ bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
 
 // The handler of a key or pointer event; false for any other event.
 static bool handleInput(ViewerState& state, const SDL_Event& event, InputResult& result) {
+    Screens& screens = state.screens;
+    ViewSettings& view = state.view;
     switch (event.type) {
         case SDL_KEYDOWN:
-            result = handleKeyDown(state, keyBindingFor(event.key.keysym, state.layoutCharacters),
+            result = handleKeyDown(screens, view,
+                                   keyBindingFor(event.key.keysym, state.layoutCharacters),
                                    event.key.keysym.mod);
             return true;
         case SDL_KEYUP:
-            result = handleKeyUp(state, keyBindingFor(event.key.keysym, state.layoutCharacters),
+            result = handleKeyUp(screens, view,
+                                 keyBindingFor(event.key.keysym, state.layoutCharacters),
                                  event.key.keysym.mod);
             return true;
         case SDL_MOUSEMOTION: {
-            const SDL_MouseMotionEvent motion = latestQueuedMotion(state, event.motion);
-            handleMouseMotion(state, motion);
-            result = handlePointerDrag(state, motion);
+            const SDL_MouseMotionEvent motion = latestQueuedMotion(state.drag, event.motion);
+            handleMouseMotion(screens, view, motion);
+            result = handlePointerDrag(state.drag, screens, view, motion);
             return true;
         }
-        case SDL_MOUSEBUTTONDOWN: result = handleMouseButtonDown(state, event.button); return true;
+        case SDL_MOUSEBUTTONDOWN:
+            result = handleMouseButtonDown(state.drag, screens, view, event.button);
+            return true;
         case SDL_MOUSEBUTTONUP:
-            handleMouseButtonUp(state, event.button);
+            handleMouseButtonUp(state.drag, screens, view, event.button);
             result = kInputHandled;
             return true;
         default: return false;
@@ -163,12 +169,15 @@ static bool handleInput(ViewerState& state, const SDL_Event& event, InputResult&
 PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
     // Keys and the pointer: a surface the handler could not have ends the run, with SDL's words
     // for why, and a change of the Mode viewer's size places the windows again.
-    const SDL_Point sizeBefore = modeViewerSize(state);
+    SDL_Window* overview = state.screens.overviewWindow;
+    SDL_Window* mode = state.screens.modeWindow;
+    const SDL_Point sizeBefore = modeViewerSize(mode);
     InputResult result = kInputHandled;
     if (handleInput(state, event, result)) {
+        if (result.quit) state.running = false;
         if (result.failedStep) failRun(state, sdlReason(result.failedStep));
-        followModeViewerSize(state, sizeBefore);
-        const SDL_Point size = modeViewerSize(state);
+        followModeViewerSize(overview, mode, state.windowPlaces, sizeBefore);
+        const SDL_Point size = modeViewerSize(mode);
         if (size.x != sizeBefore.x || size.y != sizeBefore.y) {
             holdWindowSize(state.screens.modeWindow,
                            modeViewSize(state.view.viewMode, state.view.selection));
@@ -179,13 +188,11 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             // Either window: closing one ends the run.
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) state.running = false;
-            if (event.window.event == SDL_WINDOWEVENT_MOVED) noteWindowMoved(state);
-            // The Mode viewer's first exposure: it is framed by then, and SDL has heard of
-            // everything before it (SHOWN is queued at creation, before any of that).
-            if (!state.modeViewerPlaced && event.window.event == SDL_WINDOWEVENT_EXPOSED &&
-                event.window.windowID == SDL_GetWindowID(state.screens.modeWindow)) {
-                state.modeViewerPlaced = true;
-                placeWindows(state);
+            if (event.window.event == SDL_WINDOWEVENT_MOVED) {
+                noteWindowMoved(overview, mode, state.windowPlaces);
+            }
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                noteWindowExposed(overview, mode, state.windowPlaces, event.window.windowID);
             }
             break;
         // The layout changed (setxkbmap, the desktop's layout switcher): so may its characters.

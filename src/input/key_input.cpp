@@ -1,4 +1,4 @@
-// Input bindings: presses change the state and redraw at once; releases switch views.
+// Key bindings: presses change the view settings and redraw at once; releases switch views.
 #include "input/key_input.h"
 
 #include "present/mode_view.h"
@@ -12,45 +12,17 @@ int moveStepFor(Uint16 modifiers) {
     return ctrlHeld(modifiers) && !shiftHeld(modifiers) ? 1 : 8;
 }
 
-SDL_Point pointerToVram(ViewMode mode, const SDL_Rect& selection, Uint32 px, Uint32 py) {
-    Uint32 x = px, y = py;
-    switch (mode) {
-        case ViewMode::Bpp4:  // a pixel is a quarter of a word
-            x = static_cast<Uint32>(selection.x) + px / 4;
-            y = static_cast<Uint32>(selection.y) + py;
-            break;
-        case ViewMode::Bpp8:  // a pixel is half a word
-            x = static_cast<Uint32>(selection.x) + px / 2;
-            y = static_cast<Uint32>(selection.y) + py;
-            break;
-        case ViewMode::Bpp24: x = (3 * px) / 2; break;  // a pixel is 3 bytes, 1.5 words
-        case ViewMode::Bpp15: break;
-    }
-    return {static_cast<int>(x), static_cast<int>(y)};
-}
-
-InputResult redrawAfterChange(ViewerState& state, bool resized) {
-    drawOverview(state.screens, state.view);
-    if (!isIndexedView(state.view.viewMode)) return kInputHandled;
-    if (resized &&
-        !recreateIndexSurface(state.screens, state.view.viewMode, state.view.selection)) {
-        return {false, kNoIndexSurface};
-    }
-    if (!redrawModeViewer(state.screens, state.view)) return {false, kNoWindowSurface};
-    return kInputHandled;
-}
-
-InputResult handleKeyDown(ViewerState& state, KeyBinding binding, Uint16 modifiers) {
+InputResult handleKeyDown(Screens& screens, ViewSettings& view, KeyBinding binding,
+                          Uint16 modifiers) {
     const bool shift = shiftHeld(modifiers);
     const int step = moveStepFor(modifiers);
-    ViewSettings& view = state.view;
     view.moveStep = step;
     SDL_Rect& sel = view.selection;
     ClutMarker& marker = view.clutMarker;
 
     // Unbounded here: drawOverview below clamps every change in this same event.
     switch (binding) {
-        case KeyBinding::Escape: state.running = false; break;
+        case KeyBinding::Escape: return {false, true, nullptr};
         // Shift resizes instead of moving; with Shift held the step is always 8.
         case KeyBinding::A: (shift ? sel.w : sel.x) -= step; break;
         case KeyBinding::D: (shift ? sel.w : sel.x) += step; break;
@@ -63,13 +35,13 @@ InputResult handleKeyDown(ViewerState& state, KeyBinding binding, Uint16 modifie
         case KeyBinding::Right: marker.x += view.clutStep; break;
         case KeyBinding::Backquote:
             if (isIndexedView(view.viewMode)) view.grayReversed = !view.grayReversed;
-            updateTitles(state.screens.overviewWindow, state.screens.modeWindow, view);
+            updateTitles(screens.overviewWindow, screens.modeWindow, view);
             break;
         default: break;
     }
 
     // Only Shift can change the size, so only then is the surface remade.
-    return redrawAfterChange(state, shift);
+    return afterRedraw(redrawAfterChange(screens, view, shift));
 }
 
 // A switch of view: to a whole-image view (never with a CLUT; nothing to do when it is shown
@@ -86,13 +58,13 @@ static InputResult switchView(Screens& screens, ViewSettings& view, ViewMode tar
         const int clutWidth = clutWidthFor(target);
         alignClutMarker(view.clutMarker, clutWidth, clutWidth);
         if (!recreateIndexSurface(screens, target, view.selection)) {
-            return {false, kNoIndexSurface};
+            return afterRedraw(kNoIndexSurface);
         }
     }
     // The selection is already clamped (every change that moves it draws the overview), so the
     // Mode viewer comes first: an indexed view's palette sets the marker's count, the length of
     // the line the overlay draws.
-    if (!redrawModeViewer(screens, view)) return {false, kNoWindowSurface};
+    if (!redrawModeViewer(screens, view)) return afterRedraw(kNoWindowSurface);
     // Leaving an indexed view erases the CLUT's line and lets clutStep follow the new view.
     if (indexed || leavingIndexedView) drawOverview(screens, view);
     return kInputHandled;
@@ -109,27 +81,14 @@ static bool viewOfDigit(KeyBinding binding, ViewMode& view) {
     }
 }
 
-InputResult handleKeyUp(ViewerState& state, KeyBinding binding, Uint16 modifiers) {
-    if (binding == KeyBinding::Enter) return {true, nullptr};
+InputResult handleKeyUp(Screens& screens, ViewSettings& view, KeyBinding binding,
+                        Uint16 modifiers) {
+    if (binding == KeyBinding::Enter) return {true, false, nullptr};
     ViewMode target = ViewMode::Bpp15;
     if (viewOfDigit(binding, target)) {
-        const InputResult result =
-            switchView(state.screens, state.view, target, shiftHeld(modifiers));
+        const InputResult result = switchView(screens, view, target, shiftHeld(modifiers));
         if (result.failedStep) return result;
     }
-    updateTitles(state.screens.overviewWindow, state.screens.modeWindow, state.view);
+    updateTitles(screens.overviewWindow, screens.modeWindow, view);
     return kInputHandled;
-}
-
-void handleMouseMotion(ViewerState& state, const SDL_MouseMotionEvent& motion) {
-    if (motion.windowID != SDL_GetWindowID(state.screens.modeWindow)) return;
-    if (!ctrlHeld(static_cast<Uint16>(SDL_GetModState()))) return;
-    // SDL goes on reporting motion outside the window while a button is held; such a
-    // position has no VRAM word under it.
-    int width = 0, height = 0;
-    SDL_GetWindowSize(state.screens.modeWindow, &width, &height);
-    if (motion.x < 0 || motion.y < 0 || motion.x >= width || motion.y >= height) return;
-    SDL_Point vram = pointerToVram(state.view.viewMode, state.view.selection,
-                                   static_cast<Uint32>(motion.x), static_cast<Uint32>(motion.y));
-    showPointerPosition(state.screens.modeWindow, vram.x, vram.y);
 }

@@ -3,6 +3,7 @@
 #include "present/mode_view.h"
 
 #include "pixels/pixel_loops.h"
+#include "present/overlay.h"
 #include "present/palette.h"
 
 SDL_Point modeViewSize(ViewMode mode, const SDL_Rect& selection) {
@@ -90,4 +91,14 @@ bool redrawModeViewer(Screens& screens, ViewSettings& view) {
         view.viewMode == ViewMode::Bpp24 ? screens.rgb24Surface : screens.vramSurface;
     copySurface(screens.modeCopies, image, nullptr, screens.modeSurface, nullptr);
     return true;
+}
+
+const char* redrawAfterChange(Screens& screens, ViewSettings& view, bool resized) {
+    drawOverview(screens, view);
+    if (!isIndexedView(view.viewMode)) return nullptr;
+    if (resized && !recreateIndexSurface(screens, view.viewMode, view.selection)) {
+        return kNoIndexSurface;
+    }
+    if (!redrawModeViewer(screens, view)) return kNoWindowSurface;
+    return nullptr;
 }

@@ -29,3 +29,12 @@ bool renderModeView(const Screens& screens, const ViewSettings& view, SDL_Surfac
 // fetched into modeSurface and the image copied whole. The indexed surface must already have
 // the selection's size. False (SDL's error set) when the window has no surface.
 bool redrawModeViewer(Screens& screens, ViewSettings& view);
+
+// Steps whose failure ends the run, in the words of its failure.
+inline constexpr char kNoWindowSurface[] = "cannot get the window surface";
+inline constexpr char kNoIndexSurface[] = "cannot create the indexed surface";
+
+// After a key or the mouse changed the selection or the marker: the overlay, and in an indexed
+// view the Mode viewer, its indexed surface made anew first when the selection may have changed
+// size. The step that failed (kNoIndexSurface or kNoWindowSurface, SDL's error set), or null.
+const char* redrawAfterChange(Screens& screens, ViewSettings& view, bool resized);

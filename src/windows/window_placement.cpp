@@ -2,6 +2,7 @@
 #include "windows/window_placement.h"
 
 #include "windows/screen_layout.h"
+#include "pixels/vram_layout.h"
 
 #include <algorithm>
 
@@ -31,10 +32,9 @@ static SDL_Rect usableAreaFor(SDL_Window* overview) {
     return area;
 }
 
-static ScreenLayout layoutFor(const ViewerState& state, const FrameBorders& overviewBorders,
+static ScreenLayout layoutFor(SDL_Window* overview, const FrameBorders& overviewBorders,
                               const FrameBorders& modeBorders, SDL_Point modeSize) {
-    return layOutWindows(usableAreaFor(state.screens.overviewWindow),
-                         positionOf(state.screens.overviewWindow), overviewBorders,
+    return layOutWindows(usableAreaFor(overview), positionOf(overview), overviewBorders,
                          {kVramWidth, kVramHeight}, modeBorders, modeSize);
 }
 
@@ -51,74 +51,76 @@ static void moveIfElsewhere(SDL_Window* window, SDL_Point at, SDL_Point& asked) 
 // manager that keeps windows on the screen): such moves are not the user's.
 static const Uint32 kSettleMilliseconds = 1000;
 
-static void rememberPlaces(ViewerState& state, Uint32 settlingUntil) {
-    WindowPlaces& placed = state.windowsPlacedAt;
-    placed.overview = positionOf(state.screens.overviewWindow);
-    placed.mode = positionOf(state.screens.modeWindow);
-    placed.settlingUntil = settlingUntil;
+static void rememberPlaces(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places,
+                           Uint32 settlingUntil) {
+    places.overview = positionOf(overview);
+    places.mode = positionOf(mode);
+    places.settlingUntil = settlingUntil;
 }
 
-SDL_Window* createModeViewer(ViewerState& state) {
+SDL_Window* createModeViewer(SDL_Window* overview) {
     // The Mode viewer does not exist yet: its frame will be of the overview's kind. It starts
     // in the 15 BPP view, as large as the overview. The overview is moved only once the Mode
     // viewer is framed: until then SDL may not know the overview's own frame, and would move
     // it by that much too far.
-    const FrameBorders borders = frameBordersOf(state.screens.overviewWindow);
-    const ScreenLayout layout = layoutFor(state, borders, borders, {kVramWidth, kVramHeight});
+    const FrameBorders borders = frameBordersOf(overview);
+    const ScreenLayout layout = layoutFor(overview, borders, borders, {kVramWidth, kVramHeight});
     SDL_Point at = layout.mode;
     if (layout.modeVisible == 0) {
         // On a screen too small for any of it (640x480): a window nothing of which is on the
         // screen is never exposed, and its first exposure is what places both windows. It
         // starts with its top left pixel on the screen, and the placement takes it away.
-        const SDL_Rect area = usableAreaFor(state.screens.overviewWindow);
+        const SDL_Rect area = usableAreaFor(overview);
         at.x = std::max(area.x, std::min(at.x, area.x + area.w - 1));
         at.y = std::max(area.y, std::min(at.y, area.y + area.h - 1));
     }
     return SDL_CreateWindow("Mode viewer", at.x, at.y, kVramWidth, kVramHeight, SDL_WINDOW_SHOWN);
 }
 
-void placeWindows(ViewerState& state) {
-    WindowPlaces& placed = state.windowsPlacedAt;
+void placeWindows(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places) {
+    const SDL_Point size = modeViewerSize(mode);
     const ScreenLayout layout =
-        layoutFor(state, frameBordersOf(state.screens.overviewWindow),
-                  frameBordersOf(state.screens.modeWindow), modeViewerSize(state));
-    moveIfElsewhere(state.screens.overviewWindow, layout.overview, placed.overviewAsked);
+        layoutFor(overview, frameBordersOf(overview), frameBordersOf(mode), size);
+    moveIfElsewhere(overview, layout.overview, places.overviewAsked);
     // A place refused at one size may be granted at another.
-    const SDL_Point size = modeViewerSize(state);
-    if (!samePoint(size, placed.modeAskedSize)) {
-        placed.modeAsked = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
-        placed.modeAskedSize = size;
+    if (!samePoint(size, places.modeAskedSize)) {
+        places.modeAsked = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
+        places.modeAskedSize = size;
     }
-    moveIfElsewhere(state.screens.modeWindow, layout.mode, placed.modeAsked);
-    raiseWithoutFocus(state.screens.overviewWindow);
-    rememberPlaces(state, SDL_GetTicks() + kSettleMilliseconds);
+    moveIfElsewhere(mode, layout.mode, places.modeAsked);
+    raiseWithoutFocus(overview);
+    rememberPlaces(overview, mode, places, SDL_GetTicks() + kSettleMilliseconds);
 }
 
-void noteWindowMoved(ViewerState& state) {
-    if (!state.modeViewerPlaced ||
-        SDL_TICKS_PASSED(SDL_GetTicks(), state.windowsPlacedAt.settlingUntil)) {
-        return;
-    }
-    rememberPlaces(state, state.windowsPlacedAt.settlingUntil);
+void noteWindowExposed(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places,
+                       Uint32 windowID) {
+    if (places.placed || windowID != SDL_GetWindowID(mode)) return;
+    places.placed = true;
+    placeWindows(overview, mode, places);
+}
+
+void noteWindowMoved(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places) {
+    if (!places.placed || SDL_TICKS_PASSED(SDL_GetTicks(), places.settlingUntil)) return;
+    rememberPlaces(overview, mode, places, places.settlingUntil);
     // A manager that moved the Mode viewer into the overview may have raised it too.
-    raiseWithoutFocus(state.screens.overviewWindow);
+    raiseWithoutFocus(overview);
 }
 
-SDL_Point modeViewerSize(const ViewerState& state) {
+SDL_Point modeViewerSize(SDL_Window* mode) {
     SDL_Point size = {0, 0};
-    SDL_GetWindowSize(state.screens.modeWindow, &size.x, &size.y);
+    SDL_GetWindowSize(mode, &size.x, &size.y);
     return size;
 }
 
-void followModeViewerSize(ViewerState& state, SDL_Point sizeBefore) {
-    if (samePoint(modeViewerSize(state), sizeBefore)) return;
-    const bool userMoved =
-        !samePoint(positionOf(state.screens.overviewWindow), state.windowsPlacedAt.overview) ||
-        !samePoint(positionOf(state.screens.modeWindow), state.windowsPlacedAt.mode);
+void followModeViewerSize(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places,
+                          SDL_Point sizeBefore) {
+    if (samePoint(modeViewerSize(mode), sizeBefore)) return;
+    const bool userMoved = !samePoint(positionOf(overview), places.overview) ||
+                           !samePoint(positionOf(mode), places.mode);
     // Before the first placement for the real frames, that placement is still to come.
-    if (state.modeViewerPlaced && !userMoved) {
-        placeWindows(state);
+    if (places.placed && !userMoved) {
+        placeWindows(overview, mode, places);
         return;
     }
-    raiseWithoutFocus(state.screens.overviewWindow);
+    raiseWithoutFocus(overview);
 }

@@ -3,26 +3,47 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "app/viewer_state.h"
 
-// Creates the Mode viewer where the layout puts it, taking its frame to be the overview's until
-// the window system has framed it; the overview stays where it is until then.
-SDL_Window* createModeViewer(ViewerState& state);
+// Client positions of both windows as the viewer last placed them, where it last asked the
+// window system to put them (SDL_WINDOWPOS_UNDEFINED: never), and until when (SDL ticks) a
+// move is still the system's answer. A window found elsewhere has been moved by the user, whose
+// places are then kept.
+struct WindowPlaces {
+    bool placed = false;  // both placed for their real frames, which happens once
+    SDL_Point overview = {0, 0};
+    SDL_Point mode = {0, 0};
+    SDL_Point overviewAsked = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
+    SDL_Point modeAsked = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
+    SDL_Point modeAskedSize = {0, 0};  // the Mode viewer's size then: a new size may be let in
+    Uint32 settlingUntil = 0;
+};
 
-// Once the Mode viewer is framed: lays both windows out again with the real frames, moves
-// those that are not where the layout puts them, and stacks the overview above the Mode viewer.
-void placeWindows(ViewerState& state);
+// Creates the Mode viewer where the layout puts it below the overview, taking its frame to be
+// the overview's until the window system has framed it; the overview stays where it is until
+// then.
+SDL_Window* createModeViewer(SDL_Window* overview);
+
+// A window of the viewer's was exposed: the Mode viewer's first exposure places both windows
+// (placeWindows), for it is framed by then, and SDL has heard of everything before it (SHOWN is
+// queued at creation, before any of that).
+void noteWindowExposed(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places,
+                       Uint32 windowID);
+
+// Lays both windows out again with the real frames, moves those that are not where the layout
+// puts them, and stacks the overview above the Mode viewer.
+void placeWindows(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places);
 
 // A window moved: soon after a placement that is the window system settling it (a manager
 // keeping it on the screen), and its place is taken as the viewer's; later, the user's.
-void noteWindowMoved(ViewerState& state);
+void noteWindowMoved(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places);
 
 // The Mode viewer's client size now.
-SDL_Point modeViewerSize(const ViewerState& state);
+SDL_Point modeViewerSize(SDL_Window* mode);
 
 // After a key: when the Mode viewer's size is no longer sizeBefore, lays the windows out again
 // for the new size, unless the user has moved either window since the viewer last placed them
 // (then the Mode viewer keeps its top left corner). Either way the overview goes back above the
 // Mode viewer, which SDL raises as it resizes it, so a compositor's shadow of the upper window
 // falls on the Mode viewer's title bar and not on VRAM.
-void followModeViewerSize(ViewerState& state, SDL_Point sizeBefore);
+void followModeViewerSize(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places,
+                          SDL_Point sizeBefore);

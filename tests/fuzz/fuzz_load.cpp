@@ -195,8 +195,8 @@ SDL_KeyboardEvent keyEvent(Uint32 type, SDL_Keycode sym, Uint16 mod) {
 void press(SDL_Keycode sym, Uint16 mod, const char* what) {
     ViewerState& state = session->state;
     const SDL_KeyboardEvent key = keyEvent(SDL_KEYDOWN, sym, mod);
-    const InputResult result =
-        handleKeyDown(state, keyBindingFor(key.keysym, state.layoutCharacters), mod);
+    const KeyBinding binding = keyBindingFor(key.keysym, state.layoutCharacters);
+    const InputResult result = handleKeyDown(state.screens, state.view, binding, mod);
     if (result.failedStep) violated(std::string("a press failed: ") + result.failedStep);
     check(what);
 }
@@ -204,8 +204,8 @@ void press(SDL_Keycode sym, Uint16 mod, const char* what) {
 void release(SDL_Keycode sym, Uint16 mod, const char* what) {
     ViewerState& state = session->state;
     const SDL_KeyboardEvent key = keyEvent(SDL_KEYUP, sym, mod);
-    const InputResult result =
-        handleKeyUp(state, keyBindingFor(key.keysym, state.layoutCharacters), mod);
+    const KeyBinding binding = keyBindingFor(key.keysym, state.layoutCharacters);
+    const InputResult result = handleKeyUp(state.screens, state.view, binding, mod);
     if (result.reload) violated("a reload request");
     if (result.failedStep) violated(std::string("a release failed: ") + result.failedStep);
     check(what);

@@ -270,7 +270,7 @@ TEST_P(MouseBindingTest, ShowsWhatTheKeysShowForTheSamePlaces) {
         EXPECT_EQ(got.modeTitle, modeTitle);
         if (::testing::Test::HasFailure()) break;  // one step's report is enough
     }
-    EXPECT_EQ(s.pointerDrag, PointerDrag::None) << "a drag outlived its button";
+    EXPECT_EQ(s.drag.what, PointerDrag::None) << "a drag outlived its button";
 }
 
 const std::vector<KeyStep> k4Clut = {Tap(SDLK_1, KMOD_LSHIFT)};
@@ -389,7 +389,7 @@ TEST_F(DragEventsTest, MotionWithoutTheButtonEndsTheDrag) {
     EXPECT_EQ(s.view.clutMarker.x, 592);
     SDL_SetWindowTitle(s.screens.overviewWindow, kStaleTitle);
     passWith(s, dragMotion(kOverviewID, 700, 400, SDL_BUTTON(SDL_BUTTON_LEFT)));
-    EXPECT_EQ(s.pointerDrag, PointerDrag::None);
+    EXPECT_EQ(s.drag.what, PointerDrag::None);
     EXPECT_EQ(s.view.clutMarker.x, 592);
     EXPECT_EQ(s.view.clutMarker.y, 300);
     EXPECT_EQ(titleOf(s.screens.overviewWindow),
@@ -410,7 +410,7 @@ TEST_F(DragEventsTest, MotionReportedOverTheModeViewerIsPlacedOverTheOverview) {
     EXPECT_EQ(s.view.selection.x, 300);
     EXPECT_EQ(s.view.selection.y, 50);
     passWith(s, buttonEvent(SDL_MOUSEBUTTONUP, kModeID, SDL_BUTTON_LEFT, 310, -500));
-    EXPECT_EQ(s.pointerDrag, PointerDrag::None);
+    EXPECT_EQ(s.drag.what, PointerDrag::None);
     EXPECT_EQ(titleOf(s.screens.overviewWindow),
               "(X:300, Y:050, Offset:0x19258) [W:256, H:128] CLUT(X:384, Y:192, Offset:0x60300)");
 }

@@ -312,7 +312,7 @@ TEST_F(ViewerTest, ViewSwitchesLayTheWindowsOutAgainUntilTheUserMovesOne) {
     EXPECT_EQ(positionOf(s.screens.modeWindow).x, overview.x);
     EXPECT_EQ(positionOf(s.screens.modeWindow).y, overview.y + 512);
     // Once the system has settled, a move is the user's: the next switch keeps both places.
-    s.windowsPlacedAt.settlingUntil = SDL_GetTicks() - 1;
+    s.windowPlaces.settlingUntil = SDL_GetTicks() - 1;
     SDL_SetWindowPosition(s.screens.overviewWindow, 0, 200);
     EXPECT_EQ(dispatchEvent(s, windowEvent(1, SDL_WINDOWEVENT_MOVED)), PassResult::Continue);
     EXPECT_EQ(release(s, SDLK_2), PassResult::Continue);

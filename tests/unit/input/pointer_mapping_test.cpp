@@ -1,5 +1,5 @@
 // The step of a key press, and the VRAM word under a pixel of the Mode viewer in each view.
-#include "input/key_input.h"
+#include "input/mouse_input.h"
 
 #include <gtest/gtest.h>
 
