@@ -772,8 +772,7 @@ int main(int argc, char** argv) {
     std::vector<char> pathArg(dumpPath.begin(), dumpPath.end());
     pathArg.push_back('\0');
     char* viewerArgv[] = {program, pathArg.data(), nullptr};
-    int exitCode = 0;
-    if (!startViewer(b.viewer, 2, viewerArgv, exitCode)) {
+    if (!startViewer(b.viewer, 2, viewerArgv).up) {
         std::fprintf(stderr, "vramview_bench: the viewer did not start: %s\n",
                      b.viewer.failure.c_str());
         teardownViewer(b.viewer);

@@ -17,7 +17,7 @@ static const char kDropWaitTitle[] = "Drag and drop input file";
 static bool presentDropHint(ViewerState& state) {
     if (SDL_UpdateWindowSurface(state.screens.overviewWindow) == 0) return true;
     if (!fetchOverviewSurface(state.screens)) {
-        return failRun(state, sdlReason("cannot get the overview's surface"));
+        return failRun(state, sdlReason(kNoOverviewSurface));
     }
     drawDropHint(state.screens.overviewSurface);
     SDL_UpdateWindowSurface(state.screens.overviewWindow);
@@ -33,8 +33,7 @@ static bool waitForDroppedFile(ViewerState& state) {
     for (;;) {
         SDL_Event event;
         if (!waitForEvent(state.screens.overviewWindow, event)) {
-            failRun(state, sdlReason("waiting for a dropped file failed"));
-            return false;
+            return failRun(state, sdlReason("waiting for a dropped file failed"));
         }
         switch (event.type) {
             case SDL_DROPFILE:

@@ -21,8 +21,7 @@ static const char kNoDisplay[] =
 static bool openAndLoad(ViewerState& state) {
     std::FILE* file = openDumpFile(state.inputPath.c_str());
     if (!file) {
-        failRun(state, "cannot open '" + state.inputPath + "': " + describeErrno(errno));
-        return false;
+        return failRun(state, "cannot open '" + state.inputPath + "': " + describeErrno(errno));
     }
     return runLoadCycle(state, file);
 }
@@ -80,8 +79,9 @@ static bool fellBackToNoDisplay() {
     return SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0;
 }
 
-bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
-    exitCode = 1;
+// Start-up up to the first load; false with state.failure set when something cannot start or
+// be opened, and with none when the wait for a dropped file was cancelled.
+static bool startUp(ViewerState& state, int argc, char** argv) {
     if (noDisplayNamed()) return failRun(state, kNoDisplay);
     // SIGINT and SIGTERM must end the process as usual; SDL would turn them into SDL_QUIT,
     // which the viewer ignores.
@@ -97,10 +97,7 @@ bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
         started = SDL_Init(SDL_INIT_VIDEO) == 0;
     }
-    if (!started) {
-        failRun(state, sdlReason("cannot start SDL's video subsystem"));
-        return false;
-    }
+    if (!started) return failRun(state, sdlReason("cannot start SDL's video subsystem"));
     // What SDL's probes of drivers it did not take left would otherwise read as the reason for
     // the next step that fails without one of its own.
     SDL_ClearError();
@@ -111,27 +108,23 @@ bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode) {
         SDL_CreateWindow("VRAM overview", SDL_WINDOWPOS_UNDEFINED, 32, kVramWidth, kVramHeight,
                          SDL_WINDOW_SHOWN | driverWindowFlags());
     if (!state.screens.overviewWindow) {
-        failRun(state, sdlReason("cannot create the overview window"));
-        return false;
+        return failRun(state, sdlReason("cannot create the overview window"));
     }
     holdWindowSize(state.screens.overviewWindow, {kVramWidth, kVramHeight});
-    if (!fetchOverviewSurface(state.screens)) {
-        failRun(state, sdlReason("cannot get the overview's surface"));
-        return false;
-    }
+    if (!fetchOverviewSurface(state.screens)) return failRun(state, sdlReason(kNoOverviewSurface));
 
-    if (!chooseInputPath(state, argc, argv)) {
-        if (state.failure.empty()) {
-            failRun(state, "no input: the wait for a dropped file was cancelled");
-            exitCode = -1;
-        }
-        return false;
-    }
+    if (!chooseInputPath(state, argc, argv)) return false;
     if (!createWindowsAndBuffers(state) || !openAndLoad(state)) return false;
     // After the wait for a drop, which takes any keymap change that comes during it.
     state.layoutCharacters = currentLayoutCharacters();
-    exitCode = 0;
     return true;
+}
+
+StartResult startViewer(ViewerState& state, int argc, char** argv) {
+    if (startUp(state, argc, argv)) return {true, 0};
+    if (!state.failure.empty()) return {false, 1};
+    failRun(state, "no input: the wait for a dropped file was cancelled");
+    return {false, -1};
 }
 
 // The handler of a key or pointer event; false for any other event.
@@ -208,7 +201,7 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
 // The whole overview again, into a freshly fetched surface.
 static bool redrawOverview(ViewerState& state) {
     if (redrawWholeOverview(state.screens, state.view)) return true;
-    return failRun(state, sdlReason("cannot get the overview's surface"));
+    return failRun(state, sdlReason(kNoOverviewSurface));
 }
 
 // Shows what was drawn into the window. SDL refuses to when it has heard that the window changed
@@ -239,11 +232,15 @@ PassResult runEventLoop(ViewerState& state) {
     }
 }
 
+// The two surfaces each load lays over the buffers anew; the buffers stay.
+static void freeImageSurfaces(Screens& screens) {
+    SDL_FreeSurface(screens.vramSurface);
+    SDL_FreeSurface(screens.rgb24Surface);
+    screens.vramSurface = screens.rgb24Surface = nullptr;
+}
+
 bool reloadDump(ViewerState& state) {
-    SDL_FreeSurface(state.screens.vramSurface);
-    state.screens.vramSurface = nullptr;
-    SDL_FreeSurface(state.screens.rgb24Surface);
-    state.screens.rgb24Surface = nullptr;
+    freeImageSurfaces(state.screens);
     return openAndLoad(state);
 }
 
@@ -261,12 +258,10 @@ int runUntilExit(ViewerState& state) {
 }
 
 void teardownViewer(ViewerState& state) {
-    SDL_FreeSurface(state.screens.vramSurface);
-    SDL_FreeSurface(state.screens.rgb24Surface);
+    freeImageSurfaces(state.screens);
     SDL_FreeSurface(state.screens.index4Surface);
     SDL_FreeSurface(state.screens.index8Surface);
-    state.screens.vramSurface = state.screens.rgb24Surface = state.screens.index4Surface =
-        state.screens.index8Surface = nullptr;
+    state.screens.index4Surface = state.screens.index8Surface = nullptr;
     // Window surfaces belong to their windows.
     if (state.screens.modeWindow) SDL_DestroyWindow(state.screens.modeWindow);
     if (state.screens.overviewWindow) SDL_DestroyWindow(state.screens.overviewWindow);
@@ -285,8 +280,9 @@ int runViewer(int argc, char** argv) {
         case CommandLineRequest::Run: break;
     }
     ViewerState state;
-    int exitCode = 0;
-    if (startViewer(state, argc, argv, exitCode)) {
+    const StartResult start = startViewer(state, argc, argv);
+    int exitCode = start.exitCode;
+    if (start.up) {
         reportLoadNotice(state);
         exitCode = runUntilExit(state);
     }

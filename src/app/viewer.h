@@ -10,9 +10,16 @@
 // load's notice (a short image) goes to standard error once start-up is done.
 int runViewer(int argc, char** argv);
 
-// Start-up up to the first load. True when the viewer is up; false with exitCode set (1 when
-// something cannot start or be opened, -1 when the wait for a dropped file is cancelled).
-bool startViewer(ViewerState& state, int argc, char** argv, int& exitCode);
+// How start-up ended: the viewer up with its first load done (exit code 0 so far), or the exit
+// code the run ends with: 1 when something cannot start or be opened, -1 when the wait for a
+// dropped file is cancelled (state.failure says which).
+struct StartResult {
+    bool up;
+    int exitCode;
+};
+
+// Start-up up to the first load.
+StartResult startViewer(ViewerState& state, int argc, char** argv);
 
 enum class PassResult { Continue, Stop, Reload };
 

@@ -43,6 +43,9 @@ inline bool failRun(ViewerState& state, const std::string& reason) {
     return false;
 }
 
+// A window surface the overview cannot have ends the run, wherever it is fetched.
+inline constexpr char kNoOverviewSurface[] = "cannot get the overview's surface";
+
 // A reason for failRun: what could not be done, and SDL's words for why. Some drivers fail a
 // call without a word (SDL 2.26's Wayland driver, asked for a window surface it has no
 // framebuffer for): then the line says so and names the driver, never ending in ": ".

@@ -209,7 +209,9 @@ std::vector<char*> argvOf(std::vector<std::string>& args) {
 bool startInProcess(ViewerState& state, std::vector<std::string> args, int& exitCode) {
     args.insert(args.begin(), "vramview");
     std::vector<char*> argv = argvOf(args);
-    return startViewer(state, static_cast<int>(args.size()), argv.data(), exitCode);
+    const StartResult start = startViewer(state, static_cast<int>(args.size()), argv.data());
+    exitCode = start.exitCode;
+    return start.up;
 }
 
 // The loaded image, and what the windows show of its last row, which no short file reaches:

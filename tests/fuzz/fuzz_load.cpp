@@ -263,8 +263,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::vector<char> path(session->path.begin(), session->path.end());
     path.push_back('\0');
     char* argv[] = {program.data(), path.data(), nullptr};
-    int exitCode = 0;
-    if (!startViewer(session->state, 2, argv, exitCode)) violated("start-up: " + session->state.failure);
+    if (!startViewer(session->state, 2, argv).up) violated("start-up: " + session->state.failure);
     std::atexit(closeSession);
     check("start-up");
     return 0;

@@ -783,8 +783,7 @@ bool runStorm(Uint32 seed, long events, Counts& counts, Uint32& edges, double& s
     pathArg.push_back('\0');
     char program[] = "vramview";
     char* args[] = {program, pathArg.data(), nullptr};
-    int exitCode = 0;
-    if (!startViewer(s.state, 2, args, exitCode)) {
+    if (!startViewer(s.state, 2, args).up) {
         std::printf("storm: the viewer did not start: %s\n", s.state.failure.c_str());
         return false;
     }

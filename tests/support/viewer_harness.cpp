@@ -66,8 +66,9 @@ void writeDump(const std::string& path, const std::vector<Uint8>& bytes) {
     for (std::string& word : words) argv.push_back(&word[0]);
     argv.push_back(nullptr);
     ViewerState& state = freshViewer();
-    startExitCode = 99;
-    if (!startViewer(state, static_cast<int>(words.size()), argv.data(), startExitCode)) {
+    const StartResult start = startViewer(state, static_cast<int>(words.size()), argv.data());
+    startExitCode = start.exitCode;
+    if (!start.up) {
         return ::testing::AssertionFailure() << "the viewer did not start (exit code "
                                              << startExitCode << "): " << state.failure;
     }
