@@ -26,17 +26,9 @@ static bool openAndLoad(ViewerState& state) {
     return runLoadCycle(state, file);
 }
 
-// Where windows cannot be placed (Wayland) the Mode viewer has no layout to follow: the
-// compositor puts it.
-static SDL_Window* createModeWindow(ViewerState& state) {
-    if (!runsOnWayland()) return createModeViewer(state.screens.overviewWindow);
-    return SDL_CreateWindow("Mode viewer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                            kVramWidth, kVramHeight, SDL_WINDOW_SHOWN | driverWindowFlags());
-}
-
 // Creates the windows, buffers and indexed surfaces that live for the whole run.
 static bool createWindowsAndBuffers(ViewerState& state) {
-    state.screens.modeWindow = createModeWindow(state);
+    state.screens.modeWindow = createModeViewer(state.screens.overviewWindow);
     if (!state.screens.modeWindow) {
         return failRun(state, sdlReason("cannot create the Mode viewer"));
     }

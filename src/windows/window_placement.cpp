@@ -59,6 +59,12 @@ static void rememberPlaces(SDL_Window* overview, SDL_Window* mode, WindowPlaces&
 }
 
 SDL_Window* createModeViewer(SDL_Window* overview) {
+    // Where windows cannot be placed (Wayland) there is no layout to follow: the compositor puts
+    // it.
+    if (runsOnWayland()) {
+        return SDL_CreateWindow("Mode viewer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                kVramWidth, kVramHeight, SDL_WINDOW_SHOWN | driverWindowFlags());
+    }
     // The Mode viewer does not exist yet: its frame will be of the overview's kind. It starts
     // in the 15 BPP view, as large as the overview. The overview is moved only once the Mode
     // viewer is framed: until then SDL may not know the overview's own frame, and would move

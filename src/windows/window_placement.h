@@ -20,7 +20,7 @@ struct WindowPlaces {
 
 // Creates the Mode viewer where the layout puts it below the overview, taking its frame to be
 // the overview's until the window system has framed it; the overview stays where it is until
-// then.
+// then. Where windows cannot be placed (Wayland), where the compositor puts it.
 SDL_Window* createModeViewer(SDL_Window* overview);
 
 // A window of the viewer's was exposed: the Mode viewer's first exposure places both windows
