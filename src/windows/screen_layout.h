@@ -4,8 +4,6 @@
 
 #include "platform/platform.h"
 
-#include <vector>
-
 // Which rule placed the windows, in the order they are tried.
 enum class LayoutRule {
     Kept,         // the overview where it is, the Mode viewer directly below its frame
@@ -44,9 +42,3 @@ ScreenLayout layOutWindows(const SDL_Rect& usable, SDL_Point overviewAt,
 long long modeViewerShownAt(const SDL_Rect& usable, SDL_Point overviewAt,
                             const FrameBorders& overviewBorders, SDL_Point overviewSize,
                             SDL_Point modeAt, SDL_Point modeSize);
-
-// The part of display (in the X screen's coordinates) that the docks' struts leave free. A strut
-// counts from the X screen's edge (screen is its size) and takes rows or columns from the display
-// only where its span crosses the display's; the whole display where the struts would leave none.
-SDL_Rect areaLeftByDocks(const SDL_Rect& display, SDL_Point screen,
-                         const std::vector<DockStrut>& struts);

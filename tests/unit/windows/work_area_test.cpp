@@ -1,5 +1,5 @@
 // The usable area a manager that announces none leaves: what the docks' struts reserve.
-#include "windows/screen_layout.h"
+#include "windows/work_area.h"
 
 #include <gtest/gtest.h>
 
