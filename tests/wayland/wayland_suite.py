@@ -172,9 +172,10 @@ class Sway:
                     args += ["-m", m]
         self.run("wtype", *args)
 
-    def pointer(self, *steps):
+    def pointer(self, *steps, park=True):
         """Steps of the virtual pointer: "move X Y" (logical), "press N", "release N" (1 left,
-        3 right), each handled by the compositor before the next is sent."""
+        3 right), each handled by the compositor before the next is sent; then, unless park is
+        false (steps of one drag in several calls), parked where no window is."""
         if self.pointer_tool is None:
             tool = os.path.join(HERE_BUILD[0], "tests", "wayland", "pointer_tool")
             self.pointer_tool = subprocess.Popen(
@@ -186,8 +187,9 @@ class Sway:
                 s["capabilities"] & 1 for s in json.loads(
                     self.run("swaymsg", "--raw", "-t", "get_seats").stdout)), None))
             time.sleep(0.2)
-        # Then parked where no window is: sway draws the cursor into the screen grim reads.
-        for step in steps + ("move %d %d" % (OUTPUT[0] - 5, OUTPUT[1] - 5),):
+        # Parked where no window is: sway draws the cursor into the screen grim reads.
+        parked = ("move %d %d" % (OUTPUT[0] - 5, OUTPUT[1] - 5),) if park else ()
+        for step in steps + parked:
             self.pointer_tool.stdin.write(step + "\n")
             self.pointer_tool.stdin.flush()
             check(self.pointer_tool.stdout.readline() == "ok\n", "pointer step %r failed" % step)
@@ -215,7 +217,9 @@ HERE_BUILD = [None]
 # -- the viewer in it -----------------------------------------------------------------------------
 
 class Viewer:
-    def __init__(self, sway, build, args, cwd, env):
+    """The viewer, or with program another one that shows the same two windows."""
+
+    def __init__(self, sway, build, args, cwd, env, program=None):
         self.sway = sway
         self.err_path = os.path.join(cwd, "viewer-%d.err" % time.monotonic_ns())
         full = dict(os.environ, **sway.env)
@@ -227,7 +231,8 @@ class Viewer:
             else:
                 full[name] = value
         with open(self.err_path, "wb") as err:
-            self.proc = subprocess.Popen(sway.as_user + [os.path.join(build, "vramview")] + list(args), cwd=cwd,
+            argv = [program or os.path.join(build, "vramview")] + list(args)
+            self.proc = subprocess.Popen(sway.as_user + argv, cwd=cwd,
                                          env=full, stdin=subprocess.DEVNULL,
                                          stdout=subprocess.DEVNULL, stderr=err)
         self.overview = self.mode = None
