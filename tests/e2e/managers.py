@@ -64,6 +64,31 @@ def _claimed(d):
         return False
 
 
+def _maps_windows(d, deadline):
+    """Waits until the manager maps a window it was asked to map. A manager that has only just
+    taken the screen may miss a map request (openbox does now and then), and SDL then waits for
+    the map without end; a probe window is mapped again each second until it shows."""
+    screen = d.screen()
+    probe = screen.root.create_window(0, 0, 16, 16, 0, screen.root_depth, X.InputOutput,
+                                      X.CopyFromParent)
+    probe.set_wm_name("manager probe")
+    try:
+        asked = 0.0
+        while probe.get_attributes().map_state != X.IsViewable:
+            now = time.monotonic()
+            if now > deadline:
+                raise ManagerFailure("the manager never mapped a window")
+            if now - asked > 1.0:
+                probe.unmap()
+                probe.map()
+                asked = now
+            d.sync()
+            time.sleep(0.02)
+    finally:
+        probe.destroy()
+        d.sync()
+
+
 class WindowManager:
     """Runs one manager (or none) on a display for the length of a with-block."""
 
@@ -101,6 +126,7 @@ class WindowManager:
                     raise ManagerFailure("%s did not take the screen within %.0f s: %s"
                                          % (self.name, START_SECONDS, self.log()))
                 time.sleep(0.05)
+            _maps_windows(d, deadline)
         except BaseException:
             self.stop()
             raise
