@@ -204,9 +204,6 @@ def one_run(args, root, program, env, vram, dump):
                         program=program)
         viewer.wait_windows()
         viewer.separate()
-        # The virtual pointer now, long before the drag: a client that has not yet bound its
-        # wl_pointer when the button goes down never hears of the press.
-        sway.pointer()
         watch = ScreenWatch(sway, args.build)
         viewer.focus(viewer.overview)
         results = {}
