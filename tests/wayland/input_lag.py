@@ -35,6 +35,7 @@ program's Mode viewer by its size.
 import argparse
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -262,6 +263,25 @@ def one_run(args, root, program, env, vram, dump):
         sway.stop()
 
 
+def measure_all(args, root, programs, runs, failures, loads, vram, dump):
+    """Every program in turn, args.runs times; fills runs, failures and loads."""
+    for repeat in range(args.runs):
+        for driver, name, program, env in programs:  # in turn, so all see the same machine
+            loads.append(os.getloadavg()[0])
+            try:
+                result = one_run(args, root, program, env, vram, dump)
+            except Exception as e:  # noqa: BLE001 - a run's failure of any kind is reported
+                failures[(driver, name)].append(str(e))
+                print("run %d: %s, %s: FAILED: %s" % (repeat + 1, driver, name, e), flush=True)
+                continue
+            runs[(driver, name)].append(result)
+            print("run %d: %s, %s: %s (load %.1f)" % (repeat + 1, driver, name, ", ".join(
+                "%s behind %.1f ms after %d changes, %.1f a second, sender ended %.1f ms after"
+                % (k, v[0] * 1000, v[1], v[2], v[3] * 1000) for k, v in result.items()),
+                loads[-1]),
+                flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
@@ -291,21 +311,10 @@ def main():
     runs = {p[:2]: [] for p in programs}
     failures = {p[:2]: [] for p in programs}
     loads = []
-    for repeat in range(args.runs):
-        for driver, name, program, env in programs:  # in turn, so all see the same machine
-            loads.append(os.getloadavg()[0])
-            try:
-                result = one_run(args, root, program, env, vram, dump)
-            except Exception as e:  # noqa: BLE001 - a run's failure of any kind is reported
-                failures[(driver, name)].append(str(e))
-                print("run %d: %s, %s: FAILED: %s" % (repeat + 1, driver, name, e), flush=True)
-                continue
-            runs[(driver, name)].append(result)
-            print("run %d: %s, %s: %s (load %.1f)" % (repeat + 1, driver, name, ", ".join(
-                "%s behind %.1f ms after %d changes, %.1f a second, sender ended %.1f ms after"
-                % (k, v[0] * 1000, v[1], v[2], v[3] * 1000) for k, v in result.items()),
-                loads[-1]),
-                flush=True)
+    try:
+        measure_all(args, root, programs, runs, failures, loads, vram, dump)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
 
     print("\nmedians (min to max) of the runs, ms behind the last input; load average %.1f to "
           "%.1f\n" % (min(loads), max(loads)))
