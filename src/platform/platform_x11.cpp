@@ -1,7 +1,6 @@
 // The window calls on POSIX systems whose SDL has an X11 driver: the event wait on the X
 // connection, the frame and the docks' struts read from the server, and the raise that leaves
-// the focus alone. When
-// SDL runs another driver (offscreen, Wayland) they do what SDL alone does.
+// the focus alone. When SDL runs another driver (offscreen, Wayland) they do what SDL alone does.
 #include "platform/platform_frame.h"
 
 #include <SDL_loadso.h>
@@ -170,12 +169,10 @@ static bool readStrut(const Xlib& x, Display* display, Window window, SDL_Point 
         const long whole[8] = {0, screen.y - 1, 0, screen.y - 1, 0, screen.x - 1, 0, screen.x - 1};
         for (int i = 0; i < 8; ++i) v[4 + i] = whole[i];
     }
-    int* fields[12] = {&strut.left,        &strut.right,      &strut.top,
-                       &strut.bottom,      &strut.leftStartY, &strut.leftEndY,
-                       &strut.rightStartY, &strut.rightEndY,  &strut.topStartX,
-                       &strut.topEndX,     &strut.bottomStartX, &strut.bottomEndX};
     // A CARDINAL is unsigned; no screen is a million pixels across.
-    for (int i = 0; i < 12; ++i) *fields[i] = static_cast<int>(v[i] < 0 || v[i] > 1 << 20 ? 0 : v[i]);
+    auto field = [&v](int i) { return static_cast<int>(v[i] < 0 || v[i] > 1 << 20 ? 0 : v[i]); };
+    strut = {field(0), field(1), field(2),  field(3),  field(4),  field(5),
+             field(6), field(7), field(8),  field(9),  field(10), field(11)};
     return strut.left || strut.right || strut.top || strut.bottom;
 }
 
