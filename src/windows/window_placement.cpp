@@ -33,10 +33,11 @@ static SDL_Rect usableAreaFor(SDL_Window* overview) {
     return area;
 }
 
-static ScreenLayout layoutFor(SDL_Window* overview, const FrameBorders& overviewBorders,
-                              const FrameBorders& modeBorders, SDL_Point modeSize) {
-    return layOutWindows(usableAreaFor(overview), positionOf(overview), overviewBorders,
-                         {kVramWidth, kVramHeight}, modeBorders, modeSize);
+static ScreenLayout layoutFor(SDL_Window* overview, const SDL_Rect& area,
+                              const FrameBorders& overviewBorders, const FrameBorders& modeBorders,
+                              SDL_Point modeSize) {
+    return layOutWindows(area, positionOf(overview), overviewBorders, {kVramWidth, kVramHeight},
+                         modeBorders, modeSize);
 }
 
 // SDL's X11 move waits up to 100 ms for the window system to answer: only a window that is
@@ -71,13 +72,14 @@ SDL_Window* createModeViewer(SDL_Window* overview) {
     // viewer is framed: until then SDL may not know the overview's own frame, and would move
     // it by that much too far.
     const FrameBorders borders = frameBordersOf(overview);
-    const ScreenLayout layout = layoutFor(overview, borders, borders, {kVramWidth, kVramHeight});
+    const SDL_Rect area = usableAreaFor(overview);
+    const ScreenLayout layout =
+        layoutFor(overview, area, borders, borders, {kVramWidth, kVramHeight});
     SDL_Point at = layout.mode;
     if (layout.modeVisible == 0) {
         // On a screen too small for any of it (640x480): a window nothing of which is on the
         // screen is never exposed, and its first exposure is what places both windows. It
         // starts with its top left pixel on the screen, and the placement takes it away.
-        const SDL_Rect area = usableAreaFor(overview);
         at.x = std::max(area.x, std::min(at.x, area.x + area.w - 1));
         at.y = std::max(area.y, std::min(at.y, area.y + area.h - 1));
     }
@@ -86,8 +88,8 @@ SDL_Window* createModeViewer(SDL_Window* overview) {
 
 void placeWindows(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places) {
     const SDL_Point size = modeViewerSize(mode);
-    const ScreenLayout layout =
-        layoutFor(overview, frameBordersOf(overview), frameBordersOf(mode), size);
+    const ScreenLayout layout = layoutFor(overview, usableAreaFor(overview),
+                                          frameBordersOf(overview), frameBordersOf(mode), size);
     moveIfElsewhere(overview, layout.overview, places.overviewAsked);
     // A place refused at one size may be granted at another.
     if (!samePoint(size, places.modeAskedSize)) {
