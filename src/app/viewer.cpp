@@ -2,15 +2,15 @@
 #include "app/viewer.h"
 
 #include "app/command_line.h"
-#include "input/key_input.h"
 #include "app/input_choice.h"
 #include "app/load_cycle.h"
+#include "input/key_input.h"
 #include "input/mouse_input.h"
 #include "platform/platform.h"
-#include "windows/window_placement.h"
 #include "present/mode_view.h"
 #include "present/overlay.h"
 #include "vram/dump_reader.h"
+#include "windows/window_placement.h"
 
 #include <cerrno>
 #include <cstdlib>

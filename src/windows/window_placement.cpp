@@ -1,9 +1,9 @@
 // Placement of both windows on the overview's display.
 #include "windows/window_placement.h"
 
+#include "pixels/vram_layout.h"
 #include "windows/screen_layout.h"
 #include "windows/work_area.h"
-#include "pixels/vram_layout.h"
 
 #include <algorithm>
 
