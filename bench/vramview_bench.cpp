@@ -9,10 +9,10 @@
 #include "alloc_count.h"
 
 #include "app/load_cycle.h"
-#include "input/key_input.h"
-#include "platform/platform.h"
 #include "app/viewer.h"
+#include "input/key_input.h"
 #include "pixels/pixel_loops.h"
+#include "platform/platform.h"
 #include "present/mode_view.h"
 #include "present/overlay.h"
 #include "present/titles.h"

@@ -3,9 +3,9 @@
 // palette in the indexed views) by the viewer itself, on SDL's offscreen video driver, with key
 // presses of the input's choosing in between. Every rule that must hold after an event or a load is checked, and a
 // broken one stops the run with the rule's text.
-#include "input/key_input.h"
 #include "app/viewer.h"
 #include "fuzz_input.h"
+#include "input/key_input.h"
 #include "view_invariants.h"
 
 #include <cstdio>

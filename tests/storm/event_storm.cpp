@@ -19,8 +19,8 @@
 // indexed surface and Mode viewer sizes), and both titles are parsed back and compared with the
 // state they were last set from. Prints the seed, the counts and the violations; exits non-zero
 // on any violation.
-#include "colour_model.h"
 #include "app/viewer.h"
+#include "colour_model.h"
 #include "synthetic_vram.h"
 #include "view_invariants.h"
 

@@ -2,8 +2,8 @@
 // pushed SDL events, and reference images computed from the fixture bytes alone.
 #pragma once
 
-#include "colour_model.h"
 #include "app/viewer.h"
+#include "colour_model.h"
 #include "synthetic_vram.h"
 
 #include <gtest/gtest.h>
