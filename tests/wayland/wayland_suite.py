@@ -84,10 +84,12 @@ class Sway:
         self.pointer_tool = None
         # A session bus, as a session has one: without it libdbus, which SDL loads, autolaunches
         # one through the X display, and every client with DISPLAY set waited 3 s here.
+        # The bus, and the services it starts (portals that fail without FUSE), say much even
+        # when all is well: into the log, printed when a case fails, like the helpers' below.
         self.bus = subprocess.Popen(
             self.as_user + ["dbus-daemon", "--session", "--nofork", "--print-address=1",
                             "--address=unix:path=%s/bus" % self.runtime],
-            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=self.log, text=True)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
         wait_until("sway's sockets", self._sockets, timeout=15)
         # XWayland comes up with sway; its display is the one sway names to its clients.
@@ -96,7 +98,7 @@ class Sway:
         # wl_keyboard outlives each wtype's own (keys sent by a keyboard that has only just
         # appeared may come before the client has bound it).
         self.keyboard = subprocess.Popen(["wtype", "-s", "86400000"],
-                                         env=dict(os.environ, **self.env))
+                                         env=dict(os.environ, **self.env), stderr=self.log)
         wait_until("the seat's keyboard", self._has_keyboard)
 
     def _has_keyboard(self):
@@ -180,7 +182,7 @@ class Sway:
             tool = os.path.join(HERE_BUILD[0], "tests", "wayland", "pointer_tool")
             self.pointer_tool = subprocess.Popen(
                 [tool, str(OUTPUT[0]), str(OUTPUT[1])], env=dict(os.environ, **self.env),
-                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.log, text=True)
             check(self.pointer_tool.stdout.readline() == "ok\n", "no virtual pointer")
             # The seat has a pointer now; the viewer binds its wl_pointer on hearing of it.
             wait_until("the seat's pointer", lambda: (any(
@@ -796,7 +798,8 @@ def main():
                 if not isinstance(e, Failure):
                     traceback.print_exc()
                 for s in ctx.sways:
-                    print("--- sway log (last lines):\n" + s.log_text()[-1500:])
+                    print("--- compositor's log, with its bus and tools (last lines):\n"
+                          + s.log_text()[-1500:])
             finally:
                 ctx.cleanup()
     finally:
