@@ -16,17 +16,28 @@ tools/install-deps.sh test || exit 1
 passed=0
 failed=0
 failures=()
+# What a suite writes to standard error (the libraries', servers' and tools' own chatter, which
+# reads as errors even when every case passes) goes to its log, shown only when the suite fails;
+# its findings, on standard output, stay on the console.
+logs=out/logs
+mkdir -p "$logs"
 suite() {
     local name=$1
     shift
     echo "=== $name"
     local start=$SECONDS
-    if "$@"; then
+    local log
+    log=$logs/$(echo "$name" | tr -cs 'a-zA-Z0-9+' '-' | sed 's/-$//').log
+    if "$@" 2>"$log"; then
         passed=$((passed + 1))
         echo "=== $name: passed in $((SECONDS - start)) s"
     else
         failed=$((failed + 1))
         failures+=("$name")
+        if [ -s "$log" ]; then
+            echo "--- standard error ($log):"
+            cat "$log"
+        fi
         echo "=== $name: FAILED after $((SECONDS - start)) s"
     fi
 }
