@@ -117,14 +117,14 @@ static void addOverviewFill(Traffic& traffic, int x, int y, int rows, int pixels
 
 // The rectangle around the selection that a press repaints from the VRAM image.
 static SDL_Rect selectionMargin(const ViewerState& v) {
-    const SDL_Rect& sel = v.view.selection;
+    const WordRect& sel = v.view.selection;
     const int step = v.view.moveStep;
     return {sel.x - step, sel.y - step, sel.w + 2 * step, sel.h + 2 * step};
 }
 
 // drawOverview: the two margin repaints, the outline and, with a CLUT in use, its line.
 static void addOverlay(Traffic& traffic, const ViewerState& v) {
-    const SDL_Rect& sel = v.view.selection;
+    const WordRect& sel = v.view.selection;
     const int step = v.view.moveStep;
     const int clutStep = clutWidthFor(v.view.viewMode);
     const ClutMarker& m = v.view.clutMarker;
@@ -151,7 +151,7 @@ static void addPalette(Traffic& traffic, const ViewerState& v) {
 // Mode viewer's window surface at 4 bytes a pixel. Reading the indexed surface back is not
 // counted: the view need not do it.
 static void addIndexedView(Traffic& traffic, const ViewerState& v, int windowPitch) {
-    const SDL_Rect& sel = v.view.selection;
+    const WordRect& sel = v.view.selection;
     const int width = (v.view.viewMode == ViewMode::Bpp4 ? 4 : 2) * sel.w;
     traffic.push_back({Vram, sel.y * kVramRowBytes + sel.x * 2, kVramRowBytes, Index, 0, width,
                        sel.h, 2 * sel.w, width});
@@ -219,15 +219,13 @@ static SDL_KeyboardEvent keyEvent(Uint32 type, SDL_Keycode sym, Uint16 mod) {
 static void press(ViewerState& v, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
     const SDL_KeyboardEvent key = keyEvent(SDL_KEYDOWN, sym, mod);
     const KeyBinding binding = keyBindingFor(key.keysym, v.layoutCharacters);
-    const InputResult result = handleKeyDown(v.screens, v.view, binding, mod);
-    if (result.failedStep) failRun(v, sdlReason(result.failedStep));
+    performIntent(v, intentOfKeyDown(binding, mod));
 }
 
 static void release(ViewerState& v, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
     const SDL_KeyboardEvent key = keyEvent(SDL_KEYUP, sym, mod);
     const KeyBinding binding = keyBindingFor(key.keysym, v.layoutCharacters);
-    const InputResult result = handleKeyUp(v.screens, v.view, binding, mod);
-    if (result.failedStep) failRun(v, sdlReason(result.failedStep));
+    performIntent(v, intentOfKeyUp(binding, mod));
 }
 
 static SDL_Keycode viewKey(ViewMode mode) {
@@ -335,7 +333,7 @@ static const char* levelName(KernelLevel level) {
 
 // The shown indexed view's unpack and copy alone, as renderModeView runs it.
 static bool unpackSelection(ViewerState& v, const PixelLoops& loops) {
-    const SDL_Rect& sel = v.view.selection;
+    const WordRect& sel = v.view.selection;
     const IndexPacking packing =
         v.view.viewMode == ViewMode::Bpp8 ? IndexPacking::Bytes : IndexPacking::Nibbles;
     return unpackIndexedAndCopy(

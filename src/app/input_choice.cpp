@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "platform/platform.h"
 #include "present/drop_hint.h"
+#include "present/redraw.h"
 
 #include <cstdio>
 

@@ -2,17 +2,15 @@
 // windows drawn from them.
 #include "app/load_cycle.h"
 
-#include "present/mode_view.h"
-#include "present/overlay.h"
 #include "vram/dump_reader.h"
 
 #include <cerrno>
 
 bool runLoadCycle(ViewerState& state, std::FILE* file) {
-    if (!loadVramDump(state, file)) return false;
-    drawOverview(state.screens, state.view);
-    if (!convertRgb24(state)) return false;
-    return showCurrentView(state);
+    if (!loadVramDump(state, file) || !convertRgb24(state)) return false;
+    Redraw loaded;
+    loaded.image = true;
+    return redrawViewer(state, loaded);
 }
 
 bool loadVramDump(ViewerState& state, std::FILE* file) {
@@ -31,7 +29,6 @@ bool loadVramDump(ViewerState& state, std::FILE* file) {
     if (!state.screens.vramSurface) {
         return failRun(state, sdlReason("cannot create the VRAM surface"));
     }
-    paintOverviewImage(state.screens);
     return true;
 }
 
@@ -47,7 +44,8 @@ bool convertRgb24(ViewerState& state) {
     return true;
 }
 
-bool showCurrentView(ViewerState& state) {
-    if (redrawModeViewer(state.screens, state.view)) return true;
-    return failRun(state, sdlReason(kNoWindowSurface));
+bool redrawViewer(ViewerState& state, const Redraw& redraw) {
+    const char* failedStep = redrawWindows(state.screens, state.view, redraw);
+    if (!failedStep) return true;
+    return failRun(state, sdlReason(failedStep));
 }

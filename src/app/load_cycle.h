@@ -1,18 +1,18 @@
-// The load cycle: the dump read into vramBuffer with the surface laid over it, the overlay, the
-// 24-bit view converted with its own surface, and the current view shown in the Mode viewer,
-// the step every change of the view ends with too.
+// The load cycle: the dump read into vramBuffer with the surface laid over it, the 24-bit view
+// converted with its own surface, and both windows drawn anew by the one redraw.
 #pragma once
 
 #include "app/viewer_state.h"
+#include "present/redraw.h"
 
 #include <cstdio>
 
-// Reads the open dump (and closes it), then redraws the overlay, the 24-bit view and the shown
-// view. False (state.failure set) when the file cannot be read or a surface cannot be made.
+// Reads the open dump (and closes it), converts the 24-bit view and redraws both windows. False
+// (state.failure set) when the file cannot be read or a surface cannot be made.
 bool runLoadCycle(ViewerState& state, std::FILE* file);
 
-// Reads the dump into vramBuffer, closes the file, lays vramSurface over the buffer and copies it
-// whole into the overview; sets state.loadNotice to the short-image notice (empty for a whole
+// Reads the dump into vramBuffer, closes the file and lays vramSurface over the buffer; sets
+// state.loadNotice to the short-image notice (empty for a whole
 // image). False (with state.failure set) when the file cannot be read or the surface cannot be
 // made.
 bool loadVramDump(ViewerState& state, std::FILE* file);
@@ -21,6 +21,6 @@ bool loadVramDump(ViewerState& state, std::FILE* file);
 // rgb24Surface over it; false (state.failure set) when the surface cannot be made.
 bool convertRgb24(ViewerState& state);
 
-// The Mode viewer redrawn for the current view (redrawModeViewer); a window without a surface
-// ends the run (false then).
-bool showCurrentView(ViewerState& state);
+// Draws what the redraw names (redrawWindows); a surface it cannot have ends the run (false then,
+// state.failure set with SDL's words for why).
+bool redrawViewer(ViewerState& state, const Redraw& redraw);

@@ -8,7 +8,7 @@
 #include "input/mouse_input.h"
 #include "platform/platform.h"
 #include "present/mode_view.h"
-#include "present/overlay.h"
+#include "present/redraw.h"
 #include "vram/dump_reader.h"
 #include "windows/window_placement.h"
 
@@ -119,33 +119,40 @@ StartResult startViewer(ViewerState& state, int argc, char** argv) {
     return {false, -1};
 }
 
-// The handler of a key or pointer event; false for any other event.
-static bool handleInput(ViewerState& state, const SDL_Event& event, InputResult& result) {
-    Screens& screens = state.screens;
-    ViewSettings& view = state.view;
+bool performIntent(ViewerState& state, const Intent& intent) {
+    return redrawViewer(state, redrawFor(applyIntent(state.view, intent)));
+}
+
+// The intents of a key or pointer event, each applied and drawn in turn (a motion can show the
+// pointer's word and move a drag); false for any other event. quit and reload come back in
+// `asked`.
+static bool handleInput(ViewerState& state, const SDL_Event& event, Intent& asked) {
+    SDL_Window* overview = state.screens.overviewWindow;
+    SDL_Window* mode = state.screens.modeWindow;
     switch (event.type) {
         case SDL_KEYDOWN:
-            result = handleKeyDown(screens, view,
-                                   keyBindingFor(event.key.keysym, state.layoutCharacters),
-                                   event.key.keysym.mod);
+        case SDL_KEYUP: {
+            const KeyBinding binding = keyBindingFor(event.key.keysym, state.layoutCharacters);
+            const Uint16 modifiers = event.key.keysym.mod;
+            asked = event.type == SDL_KEYDOWN ? intentOfKeyDown(binding, modifiers)
+                                              : intentOfKeyUp(binding, modifiers);
+            // Escape ends the run before anything is drawn.
+            if (asked.quit) applyIntent(state.view, asked);
+            else performIntent(state, asked);
             return true;
-        case SDL_KEYUP:
-            result = handleKeyUp(screens, view,
-                                 keyBindingFor(event.key.keysym, state.layoutCharacters),
-                                 event.key.keysym.mod);
-            return true;
+        }
         case SDL_MOUSEMOTION: {
             const SDL_MouseMotionEvent motion = latestQueuedMotion(state.drag, event.motion);
-            handleMouseMotion(screens, view, motion);
-            result = handlePointerDrag(state.drag, screens, view, motion);
+            if (performIntent(state, pointerReadoutOf(mode, state.view, motion))) {
+                performIntent(state, intentOfDragMotion(state.drag, overview, mode, motion));
+            }
             return true;
         }
         case SDL_MOUSEBUTTONDOWN:
-            result = handleMouseButtonDown(state.drag, screens, view, event.button);
+            performIntent(state, intentOfButtonDown(state.drag, overview, state.view, event.button));
             return true;
         case SDL_MOUSEBUTTONUP:
-            handleMouseButtonUp(state.drag, screens, view, event.button);
-            result = kInputHandled;
+            performIntent(state, intentOfButtonUp(state.drag, event.button));
             return true;
         default: return false;
     }
@@ -157,17 +164,16 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
     SDL_Window* overview = state.screens.overviewWindow;
     SDL_Window* mode = state.screens.modeWindow;
     const SDL_Point sizeBefore = modeViewerSize(mode);
-    InputResult result = kInputHandled;
-    if (handleInput(state, event, result)) {
-        if (result.quit) state.running = false;
-        if (result.failedStep) failRun(state, sdlReason(result.failedStep));
+    Intent asked;
+    if (handleInput(state, event, asked)) {
+        if (asked.quit) state.running = false;
         followModeViewerSize(overview, mode, state.windowPlaces, sizeBefore);
         const SDL_Point size = modeViewerSize(mode);
         if (size.x != sizeBefore.x || size.y != sizeBefore.y) {
             holdWindowSize(state.screens.modeWindow,
                            modeViewSize(state.view.viewMode, state.view.selection));
         }
-        return result.reload ? PassResult::Reload : PassResult::Continue;
+        return asked.reload ? PassResult::Reload : PassResult::Continue;
     }
     switch (event.type) {
         case SDL_WINDOWEVENT:
@@ -190,24 +196,21 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
     return PassResult::Continue;
 }
 
-// The whole overview again, into a freshly fetched surface.
-static bool redrawOverview(ViewerState& state) {
-    if (redrawWholeOverview(state.screens, state.view)) return true;
-    return failRun(state, sdlReason(kNoOverviewSurface));
-}
-
 // Shows what was drawn into the window. SDL refuses to when it has heard that the window changed
 // size (a window manager's configure, a late one after a burst of resizes), and then the screen
 // would keep the old frame: the surface is fetched again, redrawn and shown.
-static void presentWindow(ViewerState& state, SDL_Window* window, bool (*redraw)(ViewerState&)) {
+static void presentWindow(ViewerState& state, SDL_Window* window, const Redraw& lost) {
     if (SDL_UpdateWindowSurface(window) == 0) return;
-    if (redraw(state)) SDL_UpdateWindowSurface(window);
+    if (redrawViewer(state, lost)) SDL_UpdateWindowSurface(window);
 }
 
 PassResult runEventPass(ViewerState& state) {
     if (!state.running) return PassResult::Stop;
-    presentWindow(state, state.screens.overviewWindow, redrawOverview);
-    presentWindow(state, state.screens.modeWindow, showCurrentView);
+    Redraw overviewLost, modeLost;
+    overviewLost.overviewLost = true;
+    modeLost.modeLost = true;
+    presentWindow(state, state.screens.overviewWindow, overviewLost);
+    presentWindow(state, state.screens.modeWindow, modeLost);
     if (!state.running) return PassResult::Stop;
     SDL_Event event;
     if (!waitForEvent(state.screens.overviewWindow, event)) {

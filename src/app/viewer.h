@@ -21,6 +21,10 @@ struct StartResult {
 // Start-up up to the first load.
 StartResult startViewer(ViewerState& state, int argc, char** argv);
 
+// Applies an intent to the settings and redraws what it changed; false (state.failure set) when
+// a surface the redraw needed could not be had.
+bool performIntent(ViewerState& state, const Intent& intent);
+
 enum class PassResult { Continue, Stop, Reload };
 
 // Hands one event to its handler: window close stops, Enter's release asks for a reload.

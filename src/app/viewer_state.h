@@ -5,7 +5,7 @@
 #include "input/mouse_input.h"
 #include "pixels/vram_layout.h"
 #include "present/screens.h"
-#include "present/view_settings.h"
+#include "settings/view_settings.h"
 #include "windows/window_placement.h"
 
 #include <SDL.h>
@@ -42,9 +42,6 @@ inline bool failRun(ViewerState& state, const std::string& reason) {
     state.running = false;
     return false;
 }
-
-// A window surface the overview cannot have ends the run, wherever it is fetched.
-inline constexpr char kNoOverviewSurface[] = "cannot get the overview's surface";
 
 // A reason for failRun: what could not be done, and SDL's words for why. Some drivers fail a
 // call without a word (SDL 2.26's Wayland driver, asked for a window surface it has no

@@ -1,94 +1,52 @@
-// Key bindings: presses change the view settings and redraw at once; releases switch views.
+// Key events as intents: presses change the settings at once; releases switch views.
 #include "input/key_input.h"
 
-#include "present/mode_view.h"
-#include "present/overlay.h"
-#include "present/titles.h"
-
-static bool shiftHeld(Uint16 modifiers) { return (modifiers & KMOD_SHIFT) != 0; }
-static bool ctrlHeld(Uint16 modifiers) { return (modifiers & KMOD_CTRL) != 0; }
-
-int moveStepFor(Uint16 modifiers) {
-    return ctrlHeld(modifiers) && !shiftHeld(modifiers) ? 1 : 8;
+Modifiers modifiersOf(Uint16 modifiers) {
+    return {(modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_CTRL) != 0};
 }
 
-InputResult handleKeyDown(Screens& screens, ViewSettings& view, KeyBinding binding,
-                          Uint16 modifiers) {
-    const bool shift = shiftHeld(modifiers);
-    const int step = moveStepFor(modifiers);
-    view.moveStep = step;
-    SDL_Rect& sel = view.selection;
-    ClutMarker& marker = view.clutMarker;
-
-    // Unbounded here: drawOverview below clamps every change in this same event.
+static KeyAction actionOf(KeyBinding binding) {
     switch (binding) {
-        case KeyBinding::Escape: return {false, true, nullptr};
-        // Shift resizes instead of moving; with Shift held the step is always 8.
-        case KeyBinding::A: (shift ? sel.w : sel.x) -= step; break;
-        case KeyBinding::D: (shift ? sel.w : sel.x) += step; break;
-        case KeyBinding::W: (shift ? sel.h : sel.y) -= step; break;
-        case KeyBinding::S: (shift ? sel.h : sel.y) += step; break;
-        case KeyBinding::Up: marker.y -= step; break;
-        case KeyBinding::Down: marker.y += step; break;
-        // clutStep is the one the last drawOverview left, so it belongs to the view shown then.
-        case KeyBinding::Left: marker.x -= view.clutStep; break;
-        case KeyBinding::Right: marker.x += view.clutStep; break;
-        case KeyBinding::Backquote:
-            if (isIndexedView(view.viewMode)) view.grayReversed = !view.grayReversed;
-            updateTitles(screens.overviewWindow, screens.modeWindow, view);
-            break;
-        default: break;
+        case KeyBinding::A: return KeyAction::SelectionLeft;
+        case KeyBinding::D: return KeyAction::SelectionRight;
+        case KeyBinding::W: return KeyAction::SelectionUp;
+        case KeyBinding::S: return KeyAction::SelectionDown;
+        case KeyBinding::Up: return KeyAction::MarkerUp;
+        case KeyBinding::Down: return KeyAction::MarkerDown;
+        case KeyBinding::Left: return KeyAction::MarkerLeft;
+        case KeyBinding::Right: return KeyAction::MarkerRight;
+        case KeyBinding::Backquote: return KeyAction::ReverseGray;
+        default: return KeyAction::None;
     }
-
-    // Only Shift can change the size, so only then is the surface remade.
-    return afterRedraw(redrawAfterChange(screens, view, shift));
 }
 
-// A switch of view: to a whole-image view (never with a CLUT; nothing to do when it is shown
-// already), or to an indexed one with the CLUT palette or the grayscale ramp.
-static InputResult switchView(Screens& screens, ViewSettings& view, ViewMode target,
-                              bool clutPalette) {
-    const bool indexed = isIndexedView(target);
-    view.useClut = indexed && clutPalette;
-    if (!indexed && view.viewMode == target) return kInputHandled;
-    const bool leavingIndexedView = isIndexedView(view.viewMode);
-    view.viewMode = target;
-    if (indexed) {
-        // The palette is read at the marker, so it has to fit the new view's CLUT first.
-        const int clutWidth = clutWidthFor(target);
-        alignClutMarker(view.clutMarker, clutWidth, clutWidth);
-        if (!recreateIndexSurface(screens, target, view.selection)) {
-            return afterRedraw(kNoIndexSurface);
-        }
-    }
-    // The selection is already clamped (every change that moves it draws the overview), so the
-    // Mode viewer comes first: an indexed view's palette sets the marker's count, the length of
-    // the line the overlay draws.
-    if (!redrawModeViewer(screens, view)) return afterRedraw(kNoWindowSurface);
-    // Leaving an indexed view erases the CLUT's line and lets clutStep follow the new view.
-    if (indexed || leavingIndexedView) drawOverview(screens, view);
-    return kInputHandled;
+Intent intentOfKeyDown(KeyBinding binding, Uint16 modifiers) {
+    Intent intent;
+    intent.kind = IntentKind::Press;
+    intent.modifiers = modifiersOf(modifiers);
+    intent.action = actionOf(binding);
+    intent.quit = binding == KeyBinding::Escape;
+    return intent;
 }
 
-// The view a digit's release switches to; false for every other binding.
-static bool viewOfDigit(KeyBinding binding, ViewMode& view) {
+static int digitOf(KeyBinding binding) {
     switch (binding) {
-        case KeyBinding::Digit0: view = ViewMode::Bpp24; return true;
-        case KeyBinding::Digit9: view = ViewMode::Bpp15; return true;
-        case KeyBinding::Digit1: view = ViewMode::Bpp4; return true;
-        case KeyBinding::Digit2: view = ViewMode::Bpp8; return true;
-        default: return false;
+        case KeyBinding::Digit0: return 0;
+        case KeyBinding::Digit1: return 1;
+        case KeyBinding::Digit2: return 2;
+        case KeyBinding::Digit9: return 9;
+        default: return -1;
     }
 }
 
-InputResult handleKeyUp(Screens& screens, ViewSettings& view, KeyBinding binding,
-                        Uint16 modifiers) {
-    if (binding == KeyBinding::Enter) return {true, false, nullptr};
-    ViewMode target = ViewMode::Bpp15;
-    if (viewOfDigit(binding, target)) {
-        const InputResult result = switchView(screens, view, target, shiftHeld(modifiers));
-        if (result.failedStep) return result;
+Intent intentOfKeyUp(KeyBinding binding, Uint16 modifiers) {
+    Intent intent;
+    if (binding == KeyBinding::Enter) {
+        intent.reload = true;
+        return intent;
     }
-    updateTitles(screens.overviewWindow, screens.modeWindow, view);
-    return kInputHandled;
+    intent.kind = IntentKind::Release;
+    intent.modifiers = modifiersOf(modifiers);
+    intent.digit = digitOf(binding);
+    return intent;
 }

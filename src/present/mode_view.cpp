@@ -3,10 +3,9 @@
 #include "present/mode_view.h"
 
 #include "pixels/pixel_loops.h"
-#include "present/overlay.h"
 #include "present/palette.h"
 
-SDL_Point modeViewSize(ViewMode mode, const SDL_Rect& selection) {
+SDL_Point modeViewSize(ViewMode mode, const WordRect& selection) {
     switch (mode) {
         case ViewMode::Bpp4: return {4 * selection.w, selection.h};
         case ViewMode::Bpp8: return {2 * selection.w, selection.h};
@@ -22,7 +21,7 @@ SDL_Surface* indexSurfaceFor(const Screens& screens, ViewMode mode) {
     return nullptr;
 }
 
-bool recreateIndexSurface(Screens& screens, ViewMode mode, const SDL_Rect& selection) {
+bool recreateIndexSurface(Screens& screens, ViewMode mode, const WordRect& selection) {
     SDL_Surface*& surface = mode == ViewMode::Bpp4 ? screens.index4Surface : screens.index8Surface;
     SDL_FreeSurface(surface);
     SDL_Point size = modeViewSize(mode, selection);
@@ -50,7 +49,7 @@ SDL_Surface* resizeAndFetchSurface(const Screens& screens, SDL_Point size) {
 }
 
 bool renderModeView(const Screens& screens, const ViewSettings& view, SDL_Surface* indexSurface) {
-    const SDL_Rect& sel = view.selection;
+    const WordRect& sel = view.selection;
     SDL_Surface* windowSurface = resizeAndFetchSurface(screens, modeViewSize(view.viewMode, sel));
     const Uint8* vram = screens.vramBuffer;
     // The selection is unpacked straight into both surfaces when the copy is a plain whole
@@ -64,17 +63,18 @@ bool renderModeView(const Screens& screens, const ViewSettings& view, SDL_Surfac
         return true;
     }
     Uint8* pixels = static_cast<Uint8*>(indexSurface->pixels);
+    const SDL_Rect area = {sel.x, sel.y, sel.w, sel.h};
     if (view.viewMode == ViewMode::Bpp8) {
-        decodeIndexed8(vram, sel, pixels, indexSurface->pitch);
+        decodeIndexed8(vram, area, pixels, indexSurface->pitch);
     } else {
-        decodeIndexed4(vram, sel, pixels, indexSurface->pitch);
+        decodeIndexed4(vram, area, pixels, indexSurface->pitch);
     }
     if (!windowSurface) return false;
     copySurface(screens.modeCopies, indexSurface, nullptr, windowSurface, nullptr);
     return true;
 }
 
-bool redrawModeViewer(Screens& screens, ViewSettings& view) {
+bool redrawModeViewer(Screens& screens, const ViewSettings& view) {
     if (isIndexedView(view.viewMode)) {
         SDL_Surface* surface = indexSurfaceFor(screens, view.viewMode);
         buildPalette(screens.vramBuffer, view, surface);
@@ -91,14 +91,4 @@ bool redrawModeViewer(Screens& screens, ViewSettings& view) {
         view.viewMode == ViewMode::Bpp24 ? screens.rgb24Surface : screens.vramSurface;
     copySurface(screens.modeCopies, image, nullptr, screens.modeSurface, nullptr);
     return true;
-}
-
-const char* redrawAfterChange(Screens& screens, ViewSettings& view, bool resized) {
-    drawOverview(screens, view);
-    if (!isIndexedView(view.viewMode)) return nullptr;
-    if (resized && !recreateIndexSurface(screens, view.viewMode, view.selection)) {
-        return kNoIndexSurface;
-    }
-    if (!redrawModeViewer(screens, view)) return kNoWindowSurface;
-    return nullptr;
 }

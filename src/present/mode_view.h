@@ -2,17 +2,17 @@
 #pragma once
 
 #include "present/screens.h"
-#include "present/view_settings.h"
+#include "settings/view_settings.h"
 
 // Size the Mode viewer has in a view: 4w x h, 2w x h, 1024 x 512 or 682 x 512.
-SDL_Point modeViewSize(ViewMode mode, const SDL_Rect& selection);
+SDL_Point modeViewSize(ViewMode mode, const WordRect& selection);
 
 // The indexed surface a view draws into, or null in the whole-image views.
 SDL_Surface* indexSurfaceFor(const Screens& screens, ViewMode mode);
 
 // Makes the view's indexed surface anew at the size the selection needs; false (SDL's error
 // set) when it cannot be made.
-bool recreateIndexSurface(Screens& screens, ViewMode mode, const SDL_Rect& selection);
+bool recreateIndexSurface(Screens& screens, ViewMode mode, const WordRect& selection);
 
 // Sets the Mode viewer to size unless it already has it (or, where the window system has the
 // last word on sizes, has one the viewer did not ask for), and fetches its surface afresh, black
@@ -28,13 +28,4 @@ bool renderModeView(const Screens& screens, const ViewSettings& view, SDL_Surfac
 // selection rendered; in the whole-image views the window sized for the view, its surface
 // fetched into modeSurface and the image copied whole. The indexed surface must already have
 // the selection's size. False (SDL's error set) when the window has no surface.
-bool redrawModeViewer(Screens& screens, ViewSettings& view);
-
-// Steps whose failure ends the run, in the words of its failure.
-inline constexpr char kNoWindowSurface[] = "cannot get the window surface";
-inline constexpr char kNoIndexSurface[] = "cannot create the indexed surface";
-
-// After a key or the mouse changed the selection or the marker: the overlay, and in an indexed
-// view the Mode viewer, its indexed surface made anew first when the selection may have changed
-// size. The step that failed (kNoIndexSurface or kNoWindowSurface, SDL's error set), or null.
-const char* redrawAfterChange(Screens& screens, ViewSettings& view, bool resized);
+bool redrawModeViewer(Screens& screens, const ViewSettings& view);

@@ -1,33 +1,9 @@
-// Overview overlay: clamps, margin repaints from the VRAM image, and the two marks.
+// Overview overlay: margin repaints from the VRAM image, and the two marks.
 #include "present/overlay.h"
 
 #include "pixels/pixel_loops.h"
 
 #include <cstring>
-
-void clampSelection(SDL_Rect& selection, int moveStep) {
-    if (selection.w > 384) selection.w = 384;
-    else if (selection.w < 8 * moveStep) selection.w = 8 * moveStep;
-
-    // The height stops one step short of 512: 504 rows at step 8, 511 at step 1.
-    if (selection.h > kVramHeight - moveStep) selection.h = kVramHeight - moveStep;
-    else if (selection.h < 8 * moveStep) selection.h = 8 * moveStep;
-
-    if (selection.x > kVramWidth - selection.w) selection.x = kVramWidth - selection.w;
-    else if (selection.x < 0) selection.x = 0;
-
-    if (selection.y > kVramHeight - selection.h) selection.y = kVramHeight - selection.h;
-    else if (selection.y < 0) selection.y = 0;
-}
-
-void alignClutMarker(ClutMarker& marker, int step, int entries) {
-    marker.x &= -step;  // a negative x rounds towards minus infinity and stays negative
-    if (marker.x > kVramWidth - entries) marker.x = kVramWidth - entries;
-    else if (marker.x < 0) marker.x = 0;
-
-    if (marker.y > kVramHeight - 1) marker.y = kVramHeight - 1;
-    else if (marker.y < 0) marker.y = 0;
-}
 
 // Writes one mark colour over the part of a horizontal run that lies on the surface.
 static void fillRun(SDL_Surface* surface, int x, int y, int length, Uint32 pixel) {
@@ -67,7 +43,7 @@ static void fillColumn(SDL_Surface* surface, int x, int y, int length, Uint32 pi
     for (int row = y; row < y + length; ++row) fillRun(surface, x, row, 1, pixel);
 }
 
-void drawOverlayMarks(SDL_Surface* overview, const SDL_Rect& selection, const ClutMarker& marker,
+void drawOverlayMarks(SDL_Surface* overview, const WordRect& selection, const ClutMarker& marker,
                       bool drawClutLine) {
     if (!overview || !overview->pixels) return;
     Uint32 cyan = SDL_MapRGB(overview->format, 0, 255, 255);
@@ -91,28 +67,24 @@ static void repaintFromVram(const Screens& screens, SDL_Rect area) {
                 &target);
 }
 
-void eraseOverlayMarks(const Screens& screens, const ViewSettings& view) {
-    const SDL_Rect& sel = view.selection;
+void eraseOverlayMarks(const Screens& screens, const WordRect& sel, const ClutMarker& marker) {
     repaintFromVram(screens, {sel.x, sel.y, sel.w, 1});
     repaintFromVram(screens, {sel.x, sel.y + sel.h - 1, sel.w, 1});
     repaintFromVram(screens, {sel.x, sel.y, 1, sel.h});
     repaintFromVram(screens, {sel.x + sel.w - 1, sel.y, 1, sel.h});
-    const ClutMarker& marker = view.clutMarker;
     repaintFromVram(screens, {marker.x, marker.y, marker.count, 1});
 }
 
-void drawOverview(const Screens& screens, ViewSettings& view) {
+void drawOverview(const Screens& screens, const ViewSettings& view) {
     const int step = view.moveStep;
-    clampSelection(view.selection, step);
-    const SDL_Rect& sel = view.selection;
+    const WordRect& sel = view.selection;
     repaintFromVram(screens, {sel.x - step, sel.y - step, sel.w + 2 * step, sel.h + 2 * step});
 
-    view.clutStep = clutWidthFor(view.viewMode);
-    ClutMarker& marker = view.clutMarker;
-    alignClutMarker(marker, view.clutStep, marker.count);
+    const int clutStep = clutStepOf(view);
+    const ClutMarker& marker = view.clutMarker;
     // Wide enough for the longest line (256) plus a step on either side, so a line left by the
     // previous call is erased even after a move by clutStep.
-    repaintFromVram(screens, {marker.x - view.clutStep, marker.y - step, 2 * view.clutStep + 257,
+    repaintFromVram(screens, {marker.x - clutStep, marker.y - step, 2 * clutStep + 257,
                               2 * step + 1});
 
     drawOverlayMarks(screens.overviewSurface, sel, marker, view.useClut);

@@ -1,30 +1,23 @@
-// The overview overlay: cyan selection outline, magenta CLUT line, and the clamps behind them.
+// The overview overlay: cyan selection outline and magenta CLUT line over the VRAM image.
 #pragma once
 
 #include "present/screens.h"
-#include "present/view_settings.h"
-
-// Keeps the selection inside VRAM: width 8*step..384, height 8*step..512-step, then the position.
-// Each clamp tests its upper limit first.
-void clampSelection(SDL_Rect& selection, int moveStep);
-
-// Rounds marker.x down to a multiple of step (towards minus infinity) and keeps a run of
-// `entries` words inside the row: 0 <= x <= 1024 - entries, 0 <= y <= 511.
-void alignClutMarker(ClutMarker& marker, int step, int entries);
+#include "settings/view_settings.h"
 
 // Draws the one-pixel outline of the selection and, when drawClutLine, the run of marker.count
 // words at the marker, in the surface's own format and pitch, clipped to the surface.
-void drawOverlayMarks(SDL_Surface* overview, const SDL_Rect& selection, const ClutMarker& marker,
+void drawOverlayMarks(SDL_Surface* overview, const WordRect& selection, const ClutMarker& marker,
                       bool drawClutLine);
 
-// Repaints from vramSurface the pixels under the marks as the last drawOverview left them: the
+// Repaints from vramSurface the pixels under marks drawn for this selection and marker: the
 // selection's frame and the CLUT marker's run of marker.count words. drawOverview's margins only
 // cover a change by one step; a mark that jumps (the pointer placed it) is erased with this first.
-void eraseOverlayMarks(const Screens& screens, const ViewSettings& view);
+void eraseOverlayMarks(const Screens& screens, const WordRect& selection, const ClutMarker& marker);
 
-// Clamps the selection and the marker, sets clutStep, repaints the margins around the new marks
-// from vramSurface and draws the marks into overviewSurface.
-void drawOverview(const Screens& screens, ViewSettings& view);
+// Repaints the margins around the marks from vramSurface, a step of the last press wide and a
+// CLUT of the view on either side of the marker's line, and draws the marks into
+// overviewSurface. The settings are drawn as they are, already clamped.
+void drawOverview(const Screens& screens, const ViewSettings& view);
 
 // Copies the whole VRAM image into the overview's surface, marks and all covered.
 void paintOverviewImage(const Screens& screens);

@@ -31,10 +31,10 @@ int fillPaletteColors(SDL_Color* colors, const Uint8* vram, const ClutMarker& ma
     return entries;
 }
 
-void buildPalette(const Uint8* vram, ViewSettings& view, SDL_Surface* indexSurface) {
+int buildPalette(const Uint8* vram, const ViewSettings& view, SDL_Surface* indexSurface) {
     SDL_Color colors[256];
-    int entries = fillPaletteColors(colors, vram, view.clutMarker, view.viewMode, view.useClut,
-                                    view.grayReversed);
-    view.clutMarker.count = entries;
+    const int entries = fillPaletteColors(colors, vram, view.clutMarker, view.viewMode,
+                                          view.useClut, view.grayReversed);
     SDL_SetPaletteColors(indexSurface->format->palette, colors, 0, entries);
+    return entries;
 }

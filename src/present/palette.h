@@ -1,7 +1,9 @@
 // Palettes of the indexed views: a CLUT read from VRAM, or a grayscale ramp.
 #pragma once
 
-#include "present/view_settings.h"
+#include "settings/view_settings.h"
+
+#include <SDL.h>
 
 // One VRAM word as a colour: each 5-bit component shifted left by 3, bit 15 ignored, alpha 255.
 SDL_Color colorFromVramWord(Uint16 word);
@@ -12,6 +14,7 @@ SDL_Color colorFromVramWord(Uint16 word);
 int fillPaletteColors(SDL_Color* colors, const Uint8* vram, const ClutMarker& marker,
                       ViewMode mode, bool useClut, bool grayReversed);
 
-// Sets clutMarker.count for the view and loads the colours, from the VRAM image's bytes or the
-// ramp, into the surface's own palette; entries past the count keep what they had.
-void buildPalette(const Uint8* vram, ViewSettings& view, SDL_Surface* indexSurface);
+// Loads the view's colours, from the VRAM image's bytes or the ramp, into the surface's own
+// palette and returns how many it loaded (the view's CLUT width); entries past them keep what
+// they had.
+int buildPalette(const Uint8* vram, const ViewSettings& view, SDL_Surface* indexSurface);

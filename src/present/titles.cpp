@@ -20,7 +20,7 @@ static const char* modeName(ViewMode mode) {
     return "24 BPP (MDEC) mode ";
 }
 
-TitleTexts formatTitles(const SDL_Rect& selection, const ClutMarker& marker, ViewMode mode,
+TitleTexts formatTitles(const WordRect& selection, const ClutMarker& marker, ViewMode mode,
                         bool useClut, bool grayReversed) {
     TitleTexts titles;
     std::memset(&titles, 0, sizeof titles);

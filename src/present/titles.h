@@ -1,7 +1,9 @@
 // Window titles: the viewer's only status display.
 #pragma once
 
-#include "present/view_settings.h"
+#include "settings/view_settings.h"
+
+#include <SDL.h>
 
 #include <cstddef>
 
@@ -19,7 +21,7 @@ Uint32 vramByteOffset(int x, int y);
 
 // Both titles for a state, e.g. "(X:384, Y:192, Offset:0x60300) [W:256, H:128] " and
 // "4 BPP mode grayscale reversed ".
-TitleTexts formatTitles(const SDL_Rect& selection, const ClutMarker& marker, ViewMode mode,
+TitleTexts formatTitles(const WordRect& selection, const ClutMarker& marker, ViewMode mode,
                         bool useClut, bool grayReversed);
 
 // The pointer readout "X:%03d, Y:%03d, Offset:0x%05X" into a buffer of kTitleCapacity bytes.

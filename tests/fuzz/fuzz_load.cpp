@@ -196,8 +196,9 @@ void press(SDL_Keycode sym, Uint16 mod, const char* what) {
     ViewerState& state = session->state;
     const SDL_KeyboardEvent key = keyEvent(SDL_KEYDOWN, sym, mod);
     const KeyBinding binding = keyBindingFor(key.keysym, state.layoutCharacters);
-    const InputResult result = handleKeyDown(state.screens, state.view, binding, mod);
-    if (result.failedStep) violated(std::string("a press failed: ") + result.failedStep);
+    if (!performIntent(state, intentOfKeyDown(binding, mod))) {
+        violated("a press failed: " + state.failure);
+    }
     check(what);
 }
 
@@ -205,9 +206,9 @@ void release(SDL_Keycode sym, Uint16 mod, const char* what) {
     ViewerState& state = session->state;
     const SDL_KeyboardEvent key = keyEvent(SDL_KEYUP, sym, mod);
     const KeyBinding binding = keyBindingFor(key.keysym, state.layoutCharacters);
-    const InputResult result = handleKeyUp(state.screens, state.view, binding, mod);
-    if (result.reload) violated("a reload request");
-    if (result.failedStep) violated(std::string("a release failed: ") + result.failedStep);
+    const Intent intent = intentOfKeyUp(binding, mod);
+    if (intent.reload) violated("a reload request");
+    if (!performIntent(state, intent)) violated("a release failed: " + state.failure);
     check(what);
 }
 
@@ -229,7 +230,6 @@ void resetViewer() {
     state.view.useClut = false;
     state.view.grayReversed = false;
     state.view.moveStep = 0;
-    state.view.clutStep = 16;
 }
 
 void closeSession() {

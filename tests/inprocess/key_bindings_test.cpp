@@ -4,13 +4,13 @@
 
 namespace {
 
-const SDL_Rect kInitial = {384, 192, 256, 128};
+const WordRect kInitial = {384, 192, 256, 128};
 const char kInitialTitle[] = "(X:384, Y:192, Offset:0x60300) [W:256, H:128] ";
 
 struct BindingCase {
     const char* name;
     std::vector<KeyStep> steps;
-    SDL_Rect selection;
+    WordRect selection;
     int clutX, clutY;
     ViewMode view;
     bool useClut;
@@ -240,7 +240,7 @@ TEST_F(BindingsTest, LeavingAClutViewErasesItsLineAtOnce) {
                         "overview in the 8 BPP CLUT view");
         release(s, key);
         EXPECT_FALSE(s.view.useClut);
-        EXPECT_EQ(s.view.clutStep, 16);
+        EXPECT_EQ(clutStepOf(s.view), 16);
         expectSameImage(readWindow(s.screens.overviewWindow),
                         referenceOverview(image, kInitial, 0, 0, 0), "overview after the release");
         teardownViewer(s);
@@ -334,7 +334,7 @@ TEST_F(BindingsTest, EnterPressOnlyRedrawsItsReleaseReloads) {
     EXPECT_EQ(s.view.selection.x, 385);
     EXPECT_EQ(titleOf(s.screens.overviewWindow), overviewTitle);
     EXPECT_EQ(titleOf(s.screens.modeWindow), modeTitle);
-    const SDL_Rect moved = {385, 192, 256, 128};
+    const WordRect moved = {385, 192, 256, 128};
     expectSameImage(readWindow(s.screens.modeWindow),
                     referenceModeView(image, ViewMode::Bpp4, true, false, moved, 384, 192),
                     "Mode viewer after the press");
@@ -387,7 +387,7 @@ TEST_F(BindingsTest, LongRunOfKeysKeepsTheOverviewExact) {
         const PassResult result = key.act == KeyAct::Press ? press(s, key.sym, key.mod)
                                                            : tap(s, key.sym, key.mod);
         ASSERT_EQ(result, PassResult::Continue);
-        const SDL_Rect& r = s.view.selection;
+        const WordRect& r = s.view.selection;
         const ClutMarker& m = s.view.clutMarker;
         const bool shownLine = s.view.useClut;
         ASSERT_NO_FATAL_FAILURE(expectSameImage(

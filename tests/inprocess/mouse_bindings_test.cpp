@@ -62,7 +62,7 @@ SDL_Event dragMotion(Uint32 windowID, int x, int y, Uint32 buttons) {
 
 // Everything the user can see or the keys set, after one event.
 struct Snapshot {
-    SDL_Rect selection;
+    WordRect selection;
     int clutX, clutY;
     ViewMode view;
     bool useClut, grayReversed;
@@ -109,7 +109,7 @@ SDL_Point wordUnder(int x, int y) {
 std::vector<KeyStep> keysFor(const ViewerState& o, Drags drag, int x, int y) {
     std::vector<KeyStep> keys;
     const SDL_Point word = wordUnder(x, y);
-    const SDL_Rect& sel = o.view.selection;
+    const WordRect& sel = o.view.selection;
     switch (drag) {
         case Drags::Selection:
             stepTowards(keys, word.x - sel.x, SDLK_d, SDLK_a);
@@ -126,7 +126,7 @@ std::vector<KeyStep> keysFor(const ViewerState& o, Drags drag, int x, int y) {
         }
         case Drags::Marker: {
             stepTowards(keys, word.y - o.view.clutMarker.y, SDLK_DOWN, SDLK_UP);
-            const int cells = floorDiv(word.x - o.view.clutMarker.x, o.view.clutStep);
+            const int cells = floorDiv(word.x - o.view.clutMarker.x, clutStepOf(o.view));
             if (cells) keys.push_back(Tap(cells > 0 ? SDLK_RIGHT : SDLK_LEFT, KMOD_NONE, std::abs(cells)));
             break;
         }
@@ -209,7 +209,7 @@ TEST_P(MouseBindingTest, ShowsWhatTheKeysShowForTheSamePlaces) {
 
     ASSERT_TRUE(start(image, c.setup));
     ViewerState& s = viewer;
-    const int moveStep = s.view.moveStep, clutStep = s.view.clutStep;
+    const int moveStep = s.view.moveStep, clutStep = clutStepOf(s.view);
     // Titles no key would write: a rewrite shows, even one to the same text.
     SDL_SetWindowTitle(s.screens.overviewWindow, kStaleTitle);
     SDL_SetWindowTitle(s.screens.modeWindow, kStaleTitle);
@@ -253,7 +253,7 @@ TEST_P(MouseBindingTest, ShowsWhatTheKeysShowForTheSamePlaces) {
         EXPECT_EQ(got.modeSize.x, want.modeSize.x);
         EXPECT_EQ(got.modeSize.y, want.modeSize.y);
         EXPECT_EQ(s.view.moveStep, moveStep) << "the mouse changed the move step";
-        EXPECT_EQ(s.view.clutStep, clutStep) << "the mouse changed the CLUT step";
+        EXPECT_EQ(clutStepOf(s.view), clutStep) << "the mouse changed the CLUT step";
         expectSameImage(got.overview, want.overview, "overview");
         expectSameImage(got.mode, want.mode, "Mode viewer");
 
@@ -270,7 +270,7 @@ TEST_P(MouseBindingTest, ShowsWhatTheKeysShowForTheSamePlaces) {
         EXPECT_EQ(got.modeTitle, modeTitle);
         if (::testing::Test::HasFailure()) break;  // one step's report is enough
     }
-    EXPECT_EQ(s.drag.what, PointerDrag::None) << "a drag outlived its button";
+    EXPECT_EQ(s.drag.what, DragTarget::None) << "a drag outlived its button";
 }
 
 const std::vector<KeyStep> k4Clut = {Tap(SDLK_1, KMOD_LSHIFT)};
@@ -375,7 +375,7 @@ TEST_F(DragEventsTest, OnlyTheLatestOfQueuedMotionsIsDrawn) {
     SDL_Event rest;
     EXPECT_EQ(SDL_PeepEvents(&rest, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0)
         << "an event was left in the queue";
-    const SDL_Rect at = {140, 90, 256, 128};
+    const WordRect at = {140, 90, 256, 128};
     expectSameImage(readWindow(s.screens.overviewWindow),
                     referenceOverview(makeNoiseVram(92), at, 384, 192, 16), "overview");
 }
@@ -389,7 +389,7 @@ TEST_F(DragEventsTest, MotionWithoutTheButtonEndsTheDrag) {
     EXPECT_EQ(s.view.clutMarker.x, 592);
     SDL_SetWindowTitle(s.screens.overviewWindow, kStaleTitle);
     passWith(s, dragMotion(kOverviewID, 700, 400, SDL_BUTTON(SDL_BUTTON_LEFT)));
-    EXPECT_EQ(s.drag.what, PointerDrag::None);
+    EXPECT_EQ(s.drag.what, DragTarget::None);
     EXPECT_EQ(s.view.clutMarker.x, 592);
     EXPECT_EQ(s.view.clutMarker.y, 300);
     EXPECT_EQ(titleOf(s.screens.overviewWindow),
@@ -410,7 +410,7 @@ TEST_F(DragEventsTest, MotionReportedOverTheModeViewerIsPlacedOverTheOverview) {
     EXPECT_EQ(s.view.selection.x, 300);
     EXPECT_EQ(s.view.selection.y, 50);
     passWith(s, buttonEvent(SDL_MOUSEBUTTONUP, kModeID, SDL_BUTTON_LEFT, 310, -500));
-    EXPECT_EQ(s.drag.what, PointerDrag::None);
+    EXPECT_EQ(s.drag.what, DragTarget::None);
     EXPECT_EQ(titleOf(s.screens.overviewWindow),
               "(X:300, Y:050, Offset:0x19258) [W:256, H:128] CLUT(X:384, Y:192, Offset:0x60300)");
 }

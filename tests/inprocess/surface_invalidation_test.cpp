@@ -41,7 +41,7 @@ protected:
                                      const std::string& when) {
         ASSERT_EQ(passWith(s, motionEvent(1, 10, 10)), PassResult::Continue) << s.failure;
         const InvalidationCase& c = GetParam();
-        const SDL_Rect sel = {384, 192, 256, 128};
+        const WordRect sel = {384, 192, 256, 128};
         expectWindowsShowReference(s, image, c.view, c.useClut, false, sel, c.clutX, c.clutY,
                                    when);
     }

@@ -12,7 +12,7 @@ struct ViewCase {
     ViewMode view;
     bool useClut;
     bool grayReversed;
-    SDL_Rect selection;
+    WordRect selection;
     int clutX, clutY;
     int modeWidth, modeHeight;
 };
@@ -57,7 +57,7 @@ TEST_P(ViewRenderingTest, ModeViewerShowsTheViewAfterTheSwitchAndAfterAReload) {
     teardownViewer(s);
 }
 
-const SDL_Rect kInitial = {384, 192, 256, 128};
+const WordRect kInitial = {384, 192, 256, 128};
 
 INSTANTIATE_TEST_SUITE_P(
     Views, ViewRenderingTest,
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {Press(SDLK_d, KMOD_LSHIFT, 16), Press(SDLK_d, KMOD_NONE, 40),
                   Press(SDLK_s, KMOD_NONE, 30), Tap(SDLK_1, KMOD_LSHIFT),
                   Press(SDLK_RIGHT, KMOD_NONE, 50), Press(SDLK_DOWN, KMOD_NONE, 50)},
-                 ViewMode::Bpp4, true, false, SDL_Rect{640, 384, 384, 128}, 1008, 511, 1536, 128},
+                 ViewMode::Bpp4, true, false, WordRect{640, 384, 384, 128}, 1008, 511, 1536, 128},
         ViewCase{"eight_bpp_grayscale", {Tap(SDLK_2)}, ViewMode::Bpp8, false, false, kInitial,
                  256, 192, 512, 128},
         ViewCase{"eight_bpp_reversed_grayscale", {Tap(SDLK_2), Tap(SDLK_BACKQUOTE)},
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Shift+S remakes the surface on every press; Ctrl+W then moves by one row.
         ViewCase{"eight_bpp_tallest",
                  {Tap(SDLK_2), Press(SDLK_s, KMOD_LSHIFT, 50), Press(SDLK_w, KMOD_LCTRL, 3)},
-                 ViewMode::Bpp8, false, false, SDL_Rect{384, 5, 256, 504}, 256, 192, 512, 504},
+                 ViewMode::Bpp8, false, false, WordRect{384, 5, 256, 504}, 256, 192, 512, 504},
         ViewCase{"fifteen_bpp_back_from_a_clut_view", {Tap(SDLK_1, KMOD_LSHIFT), Tap(SDLK_9)},
                  ViewMode::Bpp15, false, false, kInitial, 384, 192, 1024, 512},
         ViewCase{"twenty_four_bpp", {Tap(SDLK_0)}, ViewMode::Bpp24, false, false, kInitial, 384,

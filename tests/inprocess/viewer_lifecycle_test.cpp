@@ -15,7 +15,7 @@
 
 namespace {
 
-const SDL_Rect kInitialSelection = {384, 192, 256, 128};
+const WordRect kInitialSelection = {384, 192, 256, 128};
 
 using SurfaceOwner = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
@@ -348,7 +348,7 @@ TEST_P(FirstLoadTest, ShowsTheImageIn15BitViewWithTheInitialOutline) {
     EXPECT_EQ(s.view.viewMode, ViewMode::Bpp15);
     EXPECT_FALSE(s.view.useClut);
     EXPECT_EQ(s.view.moveStep, 0);
-    EXPECT_EQ(s.view.clutStep, 16);
+    EXPECT_EQ(clutStepOf(s.view), 16);
     EXPECT_EQ(s.view.selection.x, 384);
     EXPECT_EQ(s.view.selection.y, 192);
     EXPECT_EQ(s.view.selection.w, 256);
@@ -617,7 +617,7 @@ TEST_P(ReloadTest, EnterReleaseReloadsTheSamePathKeepingViewAndTitles) {
     tap(s, SDLK_1, KMOD_LSHIFT);
     for (int i = 0; i < 30; ++i) press(s, SDLK_UP);
     tap(s, SDLK_RIGHT);
-    const SDL_Rect selection = {387, 0, 256, 128};
+    const WordRect selection = {387, 0, 256, 128};
     const std::string overviewTitle =
         "(X:387, Y:000, Offset:0x00306) [W:256, H:128] CLUT(X:400, Y:000, Offset:0x00320)";
     ASSERT_EQ(titleOf(s.screens.overviewWindow), overviewTitle);

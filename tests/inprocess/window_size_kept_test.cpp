@@ -45,7 +45,7 @@ TEST_F(WindowSizeKeptTest, ATiledModeViewerKeepsItsTileAndShowsEachViewAtItsTopL
     s.screens.resizeOnViewChangeOnly = true;
     s.screens.modeSizeAsked = {1024, 512};
     SDL_SetWindowSize(s.screens.modeWindow, kTile.x, kTile.y);  // as a tiling compositor does
-    const SDL_Rect selection = {384, 192, 256, 128};
+    const WordRect selection = {384, 192, 256, 128};
     for (const SwitchCase& c : kSwitches) {
         tap(s, c.key, c.mod);
         ASSERT_TRUE(s.failure.empty()) << c.name << ": " << s.failure;

@@ -118,7 +118,7 @@ elif fault == "refused_gzip_header_reload_zero_fills":
     edit("src", in_body(r"static\s+VramReadResult\s+readGzipImage\s*\(", zero_fill))
 elif fault == "one_malloc_per_key_press":
     def allocate(text):
-        m = re.search(r"InputResult\s+handleKeyDown\s*\([^)]*\)\s*\{", text)
+        m = re.search(r"SettingsChange\s+applyPress\s*\([^)]*\)\s*\{", text)
         if not m:
             return None
         return ("#include <cstdlib>\n" + text[:m.end()] +

@@ -50,7 +50,7 @@ constexpr size_t kNoPsxOffset = 2658416;
 // division, so a misreading shared with the code's clamps would show.
 
 struct Model {
-    SDL_Rect sel = {384, 192, 256, 128};
+    WordRect sel = {384, 192, 256, 128};
     int markerX = 384, markerY = 192, count = 0;
     ViewMode mode = ViewMode::Bpp15;
     bool useClut = false;
@@ -307,7 +307,7 @@ const char* const kEdgeNames[] = {
     "4 BPP at 384 x 504", "step 1 at h 504"};
 
 Uint32 edgesOf(const ViewerState& st) {
-    const SDL_Rect& r = st.view.selection;
+    const WordRect& r = st.view.selection;
     const ClutMarker& m = st.view.clutMarker;
     Uint32 e = 0;
     if (r.w == 64) e |= kMinWidth;
@@ -373,7 +373,7 @@ void compareWithModel(Storm& s) {
                       st.view.clutMarker.x == m.markerX && st.view.clutMarker.y == m.markerY &&
                       st.view.clutMarker.count == m.count && st.view.viewMode == m.mode &&
                       st.view.useClut == m.useClut && st.view.grayReversed == m.grayReversed &&
-                      st.view.moveStep == m.moveStep && st.view.clutStep == m.clutStep &&
+                      st.view.moveStep == m.moveStep && clutStepOf(st.view) == m.clutStep &&
                       st.running == m.running;
     if (same) return;
     std::snprintf(why, sizeof why,
@@ -382,7 +382,7 @@ void compareWithModel(Storm& s) {
                   st.view.selection.x, st.view.selection.y, st.view.selection.w,
                   st.view.selection.h, st.view.clutMarker.x, st.view.clutMarker.y,
                   st.view.clutMarker.count, static_cast<unsigned>(st.view.viewMode),
-                  st.view.useClut, st.view.grayReversed, st.view.moveStep, st.view.clutStep,
+                  st.view.useClut, st.view.grayReversed, st.view.moveStep, clutStepOf(st.view),
                   st.running, m.sel.x, m.sel.y, m.sel.w, m.sel.h, m.markerX, m.markerY, m.count,
                   static_cast<unsigned>(m.mode), m.useClut, m.grayReversed, m.moveStep, m.clutStep,
                   m.running);
@@ -395,7 +395,7 @@ void compareWithModel(Storm& s) {
     m.useClut = st.view.useClut;
     m.grayReversed = st.view.grayReversed;
     m.moveStep = st.view.moveStep;
-    m.clutStep = st.view.clutStep;
+    m.clutStep = clutStepOf(st.view);
     m.running = st.running;
 }
 

@@ -16,7 +16,7 @@ struct ViewNeeds {
     int entries;             // palette entries (indexed views only)
 };
 
-inline ViewNeeds viewNeeds(ViewMode mode, const SDL_Rect& sel) {
+inline ViewNeeds viewNeeds(ViewMode mode, const WordRect& sel) {
     switch (mode) {
         case ViewMode::Bpp4: return {true, 4 * sel.w, sel.h, 4 * sel.w, sel.h, 16, 16};
         case ViewMode::Bpp8: return {true, 2 * sel.w, sel.h, 2 * sel.w, sel.h, 256, 256};
@@ -39,7 +39,7 @@ inline bool failCheck(std::string& why, const char* format, int a = 0, int b = 0
 // The selection: sizes change only by 8 on Shift presses, whose step is always 8, so whatever the
 // step of later presses (the 1-word step allows 8..511 rows) they stay multiples of 8 within
 // 64..384 and 64..504, and the whole selection lies inside VRAM.
-inline bool checkSelection(const SDL_Rect& sel, std::string& why) {
+inline bool checkSelection(const WordRect& sel, std::string& why) {
     if (sel.w % 8 != 0 || sel.w < 64 || sel.w > 384) {
         return failCheck(why, "selection width %d is not a multiple of 8 in 64..384", sel.w);
     }
@@ -68,8 +68,8 @@ inline bool checkClutMarker(const ViewerState& s, std::string& why) {
         return failCheck(why, "marker x %d outside 0..%d", m.x, 1024 - m.count);
     }
     if (m.x % 16 != 0) return failCheck(why, "marker x %d is not a multiple of 16", m.x);
-    if (s.view.clutStep != needs.clutStep)
-        return failCheck(why, "clutStep %d where the view needs %d", s.view.clutStep,
+    if (clutStepOf(s.view) != needs.clutStep)
+        return failCheck(why, "clutStep %d where the view needs %d", clutStepOf(s.view),
                          needs.clutStep);
     if (needs.indexed) {
         if (m.count != needs.entries)

@@ -247,7 +247,7 @@ void expectSameImage(const Image& actual, const Image& expected, const std::stri
 
 void expectWindowsShowReference(const ViewerState& state, const std::vector<Uint8>& vram,
                                 ViewMode view, bool useClut, bool grayReversed,
-                                const SDL_Rect& selection, int clutX, int clutY,
+                                const WordRect& selection, int clutX, int clutY,
                                 const std::string& when) {
     const std::string suffix = when.empty() ? "" : " " + when;
     expectSameImage(readWindow(state.screens.modeWindow),
@@ -292,7 +292,7 @@ std::vector<Uint32> referencePalette(const std::vector<Uint8>& vram, bool eightB
     return palette;
 }
 
-Image referenceIndexed(const std::vector<Uint8>& vram, bool eightBit, const SDL_Rect& selection,
+Image referenceIndexed(const std::vector<Uint8>& vram, bool eightBit, const WordRect& selection,
                        const std::vector<Uint32>& palette) {
     const int perWord = eightBit ? 2 : 4;
     Image image = blankImage(perWord * selection.w, selection.h);
@@ -307,7 +307,7 @@ Image referenceIndexed(const std::vector<Uint8>& vram, bool eightBit, const SDL_
 }
 
 Image referenceModeView(const std::vector<Uint8>& vram, ViewMode view, bool useClut,
-                        bool grayReversed, const SDL_Rect& selection, int clutX, int clutY) {
+                        bool grayReversed, const WordRect& selection, int clutX, int clutY) {
     switch (view) {
         case ViewMode::Bpp15: return referenceWhole15(vram);
         case ViewMode::Bpp24: return referenceRgb24(vram);
@@ -319,10 +319,10 @@ Image referenceModeView(const std::vector<Uint8>& vram, ViewMode view, bool useC
                             referencePalette(vram, eightBit, useClut, grayReversed, clutX, clutY));
 }
 
-Image referenceOverview(const std::vector<Uint8>& vram, const SDL_Rect& selection, int clutX,
+Image referenceOverview(const std::vector<Uint8>& vram, const WordRect& selection, int clutX,
                         int clutY, int clutLength) {
     Image image = referenceWhole15(vram);
-    const SDL_Rect& s = selection;
+    const WordRect& s = selection;
     for (int x = s.x; x < s.x + s.w; ++x) image.at(x, s.y) = image.at(x, s.y + s.h - 1) = kCyan;
     for (int y = s.y; y < s.y + s.h; ++y) image.at(s.x, y) = image.at(s.x + s.w - 1, y) = kCyan;
     for (int i = 0; i < clutLength; ++i) image.at(clutX + i, clutY) = kMagenta;

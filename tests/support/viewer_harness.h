@@ -105,7 +105,7 @@ Image blankImage(int w, int h);
 // What the Mode viewer should show in a view, from the fixture and the expected selection and
 // CLUT position.
 Image referenceModeView(const std::vector<Uint8>& vram, ViewMode view, bool useClut,
-                        bool grayReversed, const SDL_Rect& selection, int clutX, int clutY);
+                        bool grayReversed, const WordRect& selection, int clutX, int clutY);
 
 // What a window shows: its current surface read as 0xRRGGBB, through its own format and pitch.
 Image readWindow(SDL_Window* window);
@@ -120,7 +120,7 @@ void expectSameImage(const Image& actual, const Image& expected, const std::stri
 // useClut, the CLUT line of the view's width. `when`, if any, ends each message.
 void expectWindowsShowReference(const ViewerState& state, const std::vector<Uint8>& vram,
                                 ViewMode view, bool useClut, bool grayReversed,
-                                const SDL_Rect& selection, int clutX, int clutY,
+                                const WordRect& selection, int clutX, int clutY,
                                 const std::string& when = "");
 
 // Reference colours of the marks (the others come from colour_model.h).
@@ -133,11 +133,11 @@ Image referenceRgb24(const std::vector<Uint8>& vram);
 // Palette of an indexed view: 16 or 256 entries.
 std::vector<Uint32> referencePalette(const std::vector<Uint8>& vram, bool eightBit, bool useClut,
                                      bool grayReversed, int clutX, int clutY);
-Image referenceIndexed(const std::vector<Uint8>& vram, bool eightBit, const SDL_Rect& selection,
+Image referenceIndexed(const std::vector<Uint8>& vram, bool eightBit, const WordRect& selection,
                        const std::vector<Uint32>& palette);
 // The overview: the image, the selection's one-pixel frame, and the CLUT line of clutLength
 // words at (clutX, clutY) when clutLength > 0.
-Image referenceOverview(const std::vector<Uint8>& vram, const SDL_Rect& selection, int clutX,
+Image referenceOverview(const std::vector<Uint8>& vram, const WordRect& selection, int clutX,
                         int clutY, int clutLength);
 
 // The offset text of a position, "%05X" of (y * 1024 + x) * 2.

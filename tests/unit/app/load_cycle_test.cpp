@@ -2,6 +2,7 @@
 // overview, a read that fails, and the 24 BPP (MDEC) view's surface over the converted buffer.
 #include "app/load_cycle.h"
 
+#include "present/overlay.h"
 #include "synthetic_vram.h"
 #include "surface_fixtures.h"
 #include "vram/dump_reader.h"
@@ -43,6 +44,8 @@ TEST(LoadCycle, LoadLaysTheSurfaceOverTheBufferAndShowsItOnTheOverview) {
     EXPECT_EQ(surface->format->Amask, 0u);
     EXPECT_TRUE(surface->flags & SDL_PREALLOC) << "the surface must not own the buffer";
 
+    // The redraw after a load paints the overview from the surface laid over the buffer.
+    paintOverviewImage(state.screens);
     const std::vector<Uint32> shown = pixelsOf32(overview.get());
     const std::vector<Uint32> expected = overviewImageOf(image);
     EXPECT_TRUE(shown == expected) << firstDifference(shown, expected, 1024);

@@ -1,46 +1,16 @@
-// The step of a key press, and the VRAM word under a pixel of the Mode viewer in each view.
+// The VRAM word under a pixel of the Mode viewer in each view.
 #include "input/mouse_input.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(MoveStepFor, OnlyCtrlWithoutShiftGivesOne) {
-    struct Case {
-        const char* name;
-        Uint16 modifiers;
-        int step;
-    };
-    const Case cases[] = {
-        {"no modifier", KMOD_NONE, 8},
-        {"left Ctrl", KMOD_LCTRL, 1},
-        {"right Ctrl", KMOD_RCTRL, 1},
-        {"both Ctrl keys", KMOD_CTRL, 1},
-        {"left Shift", KMOD_LSHIFT, 8},
-        {"right Shift", KMOD_RSHIFT, 8},
-        {"Ctrl and Shift", KMOD_LCTRL | KMOD_LSHIFT, 8},
-        {"right Ctrl and right Shift", KMOD_RCTRL | KMOD_RSHIFT, 8},
-        {"Alt alone", KMOD_LALT, 8},
-        {"GUI alone", KMOD_RGUI, 8},
-        {"Caps Lock alone", KMOD_CAPS, 8},
-        {"Num Lock alone", KMOD_NUM, 8},
-        {"Ctrl with Alt", KMOD_LCTRL | KMOD_LALT, 1},
-        {"Ctrl with GUI", KMOD_RCTRL | KMOD_LGUI, 1},
-        {"Ctrl with Caps Lock and Num Lock", KMOD_LCTRL | KMOD_CAPS | KMOD_NUM, 1},
-        {"Ctrl, Shift, Alt and the locks", KMOD_CTRL | KMOD_RSHIFT | KMOD_ALT | KMOD_CAPS, 8},
-        {"AltGr mode", KMOD_MODE, 8},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(moveStepFor(c.modifiers), c.step) << c.name;
-    }
-}
-
 TEST(PointerToVram, EachView) {
-    const SDL_Rect initial = {384, 192, 256, 128};
+    const WordRect initial = {384, 192, 256, 128};
     struct Case {
         const char* name;
         ViewMode mode;
-        SDL_Rect selection;
+        WordRect selection;
         Uint32 px, py;
         int x, y;
     };
@@ -63,7 +33,7 @@ TEST(PointerToVram, EachView) {
         {"24 BPP: wrapped 3x, then halved", ViewMode::Bpp24, initial, 0x80000001u, 0, 1073741825, 0},
     };
     for (const Case& c : cases) {
-        SDL_Point vram = pointerToVram(c.mode, c.selection, c.px, c.py);
+        const WordPoint vram = pointerToVram(c.mode, c.selection, c.px, c.py);
         EXPECT_EQ(vram.x, c.x) << c.name;
         EXPECT_EQ(vram.y, c.y) << c.name;
     }

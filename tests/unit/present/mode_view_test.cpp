@@ -1,9 +1,6 @@
 // The Mode viewer's size in each view and the indexed surfaces made for it.
 #include "present/mode_view.h"
 
-// The viewer's state holds both records that these operations take.
-#include "app/viewer_state.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,7 +9,7 @@ TEST(ModeViewSize, EachView) {
     struct Case {
         const char* name;
         ViewMode mode;
-        SDL_Rect selection;
+        WordRect selection;
         int w, h;
     };
     const Case cases[] = {
@@ -32,8 +29,8 @@ TEST(ModeViewSize, EachView) {
 }
 
 TEST(RecreateIndexSurface, NewSurfaceFitsTheSelectionWithRowsBackToBack) {
-    ViewerState state;
-    state.view.selection = {640, 8, 384, 504};
+    Screens screens;
+    WordRect selection = {640, 8, 384, 504};
     struct Case {
         ViewMode mode;
         int w;
@@ -41,11 +38,11 @@ TEST(RecreateIndexSurface, NewSurfaceFitsTheSelectionWithRowsBackToBack) {
     const Case cases[] = {{ViewMode::Bpp4, 1536}, {ViewMode::Bpp8, 768}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w);
-        ASSERT_TRUE(recreateIndexSurface(state.screens, c.mode, state.view.selection));
+        ASSERT_TRUE(recreateIndexSurface(screens, c.mode, selection));
         SDL_Surface* surface =
-            c.mode == ViewMode::Bpp4 ? state.screens.index4Surface : state.screens.index8Surface;
+            c.mode == ViewMode::Bpp4 ? screens.index4Surface : screens.index8Surface;
         ASSERT_NE(surface, nullptr);
-        EXPECT_EQ(surface, indexSurfaceFor(state.screens, c.mode));
+        EXPECT_EQ(surface, indexSurfaceFor(screens, c.mode));
         EXPECT_EQ(surface->w, c.w);
         EXPECT_EQ(surface->h, 504);
         EXPECT_EQ(surface->pitch, c.w);
@@ -54,15 +51,15 @@ TEST(RecreateIndexSurface, NewSurfaceFitsTheSelectionWithRowsBackToBack) {
         EXPECT_EQ(surface->format->palette->ncolors, 256);
     }
     // A second call replaces the surface at the new size.
-    state.view.selection = {384, 192, 256, 128};
-    ASSERT_TRUE(recreateIndexSurface(state.screens, ViewMode::Bpp4, state.view.selection));
-    EXPECT_EQ(state.screens.index4Surface->w, 1024);
-    EXPECT_EQ(state.screens.index4Surface->h, 128);
-    EXPECT_EQ(state.screens.index8Surface->w, 768) << "the other view's surface is left alone";
-    EXPECT_EQ(indexSurfaceFor(state.screens, ViewMode::Bpp15), nullptr);
-    EXPECT_EQ(indexSurfaceFor(state.screens, ViewMode::Bpp24), nullptr);
-    SDL_FreeSurface(state.screens.index4Surface);
-    SDL_FreeSurface(state.screens.index8Surface);
+    selection = {384, 192, 256, 128};
+    ASSERT_TRUE(recreateIndexSurface(screens, ViewMode::Bpp4, selection));
+    EXPECT_EQ(screens.index4Surface->w, 1024);
+    EXPECT_EQ(screens.index4Surface->h, 128);
+    EXPECT_EQ(screens.index8Surface->w, 768) << "the other view's surface is left alone";
+    EXPECT_EQ(indexSurfaceFor(screens, ViewMode::Bpp15), nullptr);
+    EXPECT_EQ(indexSurfaceFor(screens, ViewMode::Bpp24), nullptr);
+    SDL_FreeSurface(screens.index4Surface);
+    SDL_FreeSurface(screens.index8Surface);
 }
 
 }  // namespace

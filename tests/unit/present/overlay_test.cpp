@@ -1,11 +1,8 @@
-// The overview overlay: the clamps of the selection and the CLUT marker, the two marks in the
-// surface's own format, and the repaints that erase the marks of the previous drawing.
+// The overview overlay: the two marks in the surface's own format, and the repaints that erase
+// the marks of the previous drawing after a key's change of the settings.
 #include "present/overlay.h"
 
-// The viewer's state holds both records that these operations take.
-#include "app/viewer_state.h"
-
-#include "present/palette.h"
+#include "settings/intent.h"
 #include "synthetic_vram.h"
 #include "surface_fixtures.h"
 
@@ -17,90 +14,9 @@
 
 namespace {
 
-std::string rectText(const SDL_Rect& r) {
+std::string rectText(const WordRect& r) {
     return "{" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) +
            ", " + std::to_string(r.h) + "}";
-}
-
-bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
-    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-
-// Each row is a state a key press can leave before the clamp: a legal selection (64 to 384 words
-// wide, 64 to 504 rows tall, multiples of 8, inside VRAM) changed by one key, with the press's
-// step (1 with Ctrl alone, 8 otherwise, 0 only for the load before any key).
-TEST(ClampSelection, WorkedCases) {
-    struct Case {
-        const char* name;
-        SDL_Rect before;
-        int moveStep;
-        SDL_Rect after;
-    };
-    const Case cases[] = {
-        {"first drawing, no key pressed yet", {384, 192, 256, 128}, 0, {384, 192, 256, 128}},
-        {"Ctrl+W at the top edge with 64 rows", {100, -1, 64, 64}, 1, {100, 0, 64, 64}},
-        {"Ctrl+S under 504 rows stops at the bottom", {0, 9, 64, 504}, 1, {0, 8, 64, 504}},
-        {"Ctrl+Shift+S at 504 is cut back: with Shift the step is 8", {0, 8, 64, 512}, 8,
-         {0, 8, 64, 504}},
-        {"Shift+D at 384 is cut back", {100, 100, 392, 128}, 8, {100, 100, 384, 128}},
-        {"Shift+A at 64 comes back to 64", {100, 100, 56, 128}, 8, {100, 100, 64, 128}},
-        {"Ctrl+A keeps 64 words: no minimum applies", {99, 100, 64, 128}, 1, {99, 100, 64, 128}},
-        {"Shift+S at 504 is cut back", {0, 0, 256, 512}, 8, {0, 0, 256, 504}},
-        {"Ctrl+D at the corner with the largest selection", {641, 8, 384, 504}, 1,
-         {640, 8, 384, 504}},
-        {"Ctrl+S keeps 504 rows and stops at the bottom", {0, 9, 256, 504}, 1, {0, 8, 256, 504}},
-        {"Shift+W at 64 comes back to 64", {0, 0, 256, 56}, 8, {0, 0, 256, 64}},
-        {"D at the right edge", {776, 100, 256, 128}, 8, {768, 100, 256, 128}},
-        {"Ctrl+D at the right edge", {769, 100, 256, 128}, 1, {768, 100, 256, 128}},
-        {"A at the left edge", {-8, 100, 256, 128}, 8, {0, 100, 256, 128}},
-        {"S at the bottom edge", {100, 392, 256, 128}, 8, {100, 384, 256, 128}},
-        {"W at the top edge", {100, -1, 256, 128}, 1, {100, 0, 256, 128}},
-        {"widening at the right edge moves left", {648, 100, 384, 128}, 8, {640, 100, 384, 128}},
-        {"growing at the bottom edge moves up", {0, 384, 256, 136}, 8, {0, 376, 256, 136}},
-        {"position follows the new height", {0, 16, 256, 504}, 8, {0, 8, 256, 504}},
-    };
-    for (const Case& c : cases) {
-        SDL_Rect selection = c.before;
-        clampSelection(selection, c.moveStep);
-        EXPECT_TRUE(sameRect(selection, c.after))
-            << c.name << ": got " << rectText(selection) << ", expected " << rectText(c.after);
-    }
-}
-
-// Each row is a marker a key can leave before the clamp: on a multiple of 16 (of 256 after the
-// 8 BPP view), moved by one key, with the CLUT width and the palette size (0 before any
-// palette, 16 or 256 after one, kept when a whole-image view follows).
-TEST(AlignClutMarker, WorkedCases) {
-    struct Case {
-        const char* name;
-        ClutMarker before;
-        int step, entries;
-        int x, y;
-    };
-    const Case cases[] = {
-        {"no palette yet: x may reach 1024", {1024, 192, 0}, 16, 0, 1024, 192},
-        {"no palette yet, initial marker", {384, 192, 0}, 16, 0, 384, 192},
-        {"a multiple of 16 is kept", {400, 10, 16}, 16, 16, 400, 10},
-        {"right from 1008 comes back to 1008", {1024, 10, 16}, 16, 16, 1008, 10},
-        {"left from 0 comes back to 0", {-16, 10, 16}, 16, 16, 0, 10},
-        {"Left by the 8 BPP width out of that view comes back to 0", {-256, 10, 256}, 16, 256, 0, 10},
-        {"8 BPP: 384 becomes 256", {384, 192, 256}, 256, 256, 256, 192},
-        {"8 BPP: 1000 becomes 768", {1000, 192, 256}, 256, 256, 768, 192},
-        {"8 BPP: right from 768 comes back to 768", {1024, 192, 256}, 256, 256, 768, 192},
-        {"8 BPP: left from 0 comes back to 0", {-256, 192, 256}, 256, 256, 0, 192},
-        {"out of the 8 BPP view the 256-word palette stops it at 768", {1024, 192, 256}, 16, 256,
-         768, 192},
-        {"down from 511 stays 511", {16, 519, 16}, 16, 16, 16, 511},
-        {"up from 0 stays 0", {16, -8, 16}, 16, 16, 16, 0},
-        {"row 511 is allowed", {16, 511, 256}, 256, 256, 0, 511},
-    };
-    for (const Case& c : cases) {
-        ClutMarker marker = c.before;
-        alignClutMarker(marker, c.step, c.entries);
-        EXPECT_EQ(marker.x, c.x) << c.name;
-        EXPECT_EQ(marker.y, c.y) << c.name;
-        EXPECT_EQ(marker.count, c.before.count) << c.name << ": the count is only read";
-    }
 }
 
 // --- The marks, as the test draws them ---------------------------------------------------
@@ -108,7 +24,7 @@ TEST(AlignClutMarker, WorkedCases) {
 enum Mark : Uint8 { kNoMark, kCyan, kMagenta };
 
 // Which pixel of a width x height surface carries which mark, clipped to the surface.
-std::vector<Uint8> markMap(int width, int height, const SDL_Rect& s, const ClutMarker& marker,
+std::vector<Uint8> markMap(int width, int height, const WordRect& s, const ClutMarker& marker,
                            bool line) {
     std::vector<Uint8> map(static_cast<size_t>(width) * height, kNoMark);
     auto put = [&](int x, int y, Mark mark) {
@@ -129,9 +45,8 @@ std::vector<Uint8> markMap(int width, int height, const SDL_Rect& s, const ClutM
 }
 
 // The overview (XRGB, 1024 wide) that must result: the image with the marks over it.
-std::vector<Uint32> expectedOverview(const std::vector<Uint32>& image, const ViewerState& s) {
+std::vector<Uint32> expectedOverview(const std::vector<Uint32>& image, const ViewSettings& v) {
     std::vector<Uint32> expected = image;
-    const ViewSettings& v = s.view;
     std::vector<Uint8> map = markMap(1024, 512, v.selection, v.clutMarker, v.useClut);
     for (size_t i = 0; i < map.size(); ++i) {
         if (map[i] == kCyan) expected[i] = 0x0000FFFF;
@@ -201,7 +116,7 @@ TEST(DrawOverlayMarks, ColoursOfTheSurfaceFormatWrittenOnlyInsideTheSurface) {
     struct Geometry {
         const char* name;
         int width, height, extraPitch;
-        SDL_Rect selection;
+        WordRect selection;
         ClutMarker marker;
         bool line;
     };
@@ -237,7 +152,7 @@ TEST(DrawOverlayMarks, ExactWordsOnTheOverviewAndMagentaWinsAtCrossings) {
     SurfacePtr overview = makeOverviewSurface();
     ASSERT_TRUE(overview);
     SDL_FillRect(overview.get(), nullptr, 0);
-    const SDL_Rect selection = {384, 192, 256, 128};
+    const WordRect selection = {384, 192, 256, 128};
     auto at = [&](int x, int y) {
         return static_cast<const Uint32*>(overview->pixels)[y * 1024 + x];
     };
@@ -269,7 +184,8 @@ struct OverviewRig {
     std::vector<Uint32> image;  // the VRAM image as the overview shows it
     SurfacePtr vramSurface = ownSurface(nullptr);
     SurfacePtr overview = ownSurface(nullptr);
-    ViewerState state;
+    Screens screens;
+    ViewSettings view;
 };
 
 // A state over a noise image whose overview holds the whole image, as after a load.
@@ -279,9 +195,9 @@ void setUpRig(OverviewRig& rig, Uint32 seed) {
     rig.vramSurface = makeVramSurface(rig.vram);
     rig.overview = makeOverviewSurface();
     ASSERT_TRUE(rig.vramSurface && rig.overview);
-    rig.state.screens.vramBuffer = rig.vram.data();
-    rig.state.screens.vramSurface = rig.vramSurface.get();
-    rig.state.screens.overviewSurface = rig.overview.get();
+    rig.screens.vramBuffer = rig.vram.data();
+    rig.screens.vramSurface = rig.vramSurface.get();
+    rig.screens.overviewSurface = rig.overview.get();
     SDL_BlitSurface(rig.vramSurface.get(), nullptr, rig.overview.get(), nullptr);
     const std::vector<Uint32> loaded = pixelsOf32(rig.overview.get());
     ASSERT_TRUE(loaded == rig.image) << "the overview copy widens components differently: "
@@ -290,9 +206,9 @@ void setUpRig(OverviewRig& rig, Uint32 seed) {
 
 ::testing::AssertionResult overviewMatches(const OverviewRig& rig) {
     const std::vector<Uint32> actual = pixelsOf32(rig.overview.get());
-    const std::vector<Uint32> expected = expectedOverview(rig.image, rig.state);
+    const std::vector<Uint32> expected = expectedOverview(rig.image, rig.view);
     if (actual == expected) return ::testing::AssertionSuccess();
-    const ViewSettings& v = rig.state.view;
+    const ViewSettings& v = rig.view;
     return ::testing::AssertionFailure()
            << "selection " << rectText(v.selection) << ", marker (" << v.clutMarker.x << ", "
            << v.clutMarker.y << ") count " << v.clutMarker.count
@@ -303,102 +219,87 @@ void setUpRig(OverviewRig& rig, Uint32 seed) {
 TEST(DrawOverview, FirstDrawingFramesTheInitialSelection) {
     OverviewRig rig;
     setUpRig(rig, 31);
-    ASSERT_EQ(rig.state.view.moveStep, 0);
-    drawOverview(rig.state.screens, rig.state.view);
-    EXPECT_TRUE(sameRect(rig.state.view.selection, {384, 192, 256, 128}))
-        << rectText(rig.state.view.selection);
-    EXPECT_EQ(rig.state.view.clutMarker.x, 384);
-    EXPECT_EQ(rig.state.view.clutMarker.y, 192);
-    EXPECT_EQ(rig.state.view.clutStep, 16);
+    ASSERT_EQ(rig.view.moveStep, 0);
+    drawOverview(rig.screens, rig.view);
+    EXPECT_TRUE(sameWordRect(rig.view.selection, {384, 192, 256, 128}))
+        << rectText(rig.view.selection);
+    EXPECT_EQ(rig.view.clutMarker.x, 384);
+    EXPECT_EQ(rig.view.clutMarker.y, 192);
+    EXPECT_EQ(clutStepOf(rig.view), 16);
     EXPECT_TRUE(overviewMatches(rig));
 }
 
-TEST(DrawOverview, ClutStepFollowsTheView) {
-    const struct {
-        ViewMode mode;
-        int clutStep;
-    } cases[] = {{ViewMode::Bpp4, 16}, {ViewMode::Bpp8, 256}, {ViewMode::Bpp15, 16}, {ViewMode::Bpp24, 16}};
-    OverviewRig rig;
-    setUpRig(rig, 32);
-    for (const auto& c : cases) {
-        rig.state.view.viewMode = c.mode;
-        rig.state.view.clutStep = 0;
-        drawOverview(rig.state.screens, rig.state.view);
-        EXPECT_EQ(rig.state.view.clutStep, c.clutStep) << static_cast<Uint32>(c.mode);
-    }
-}
-
-// A view switch runs in the key handler; the in-process key tests drive it through the real
-// handler. The presses here change the state as the keys documentation says.
+// A press's change of the settings, applied as the viewer applies it (applyIntent), and the
+// overview drawn before and after it. The rows are the presses the keys documentation lists,
+// at the edges among them.
 struct KeyChange {
     const char* name;
-    SDL_Rect selection;  // before, already drawn
+    WordRect selection;  // before, already drawn
     ClutMarker marker;
     ViewMode mode;
     bool useClut;
     int moveStep;
-    void (*apply)(ViewSettings&);
-    SDL_Rect selectionAfter;
+    KeyAction action;  // the press
+    Modifiers modifiers;
+    WordRect selectionAfter;
     int markerX, markerY;
 };
 
 const KeyChange kKeyChanges[] = {
-    {"D moves right by 8", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp15, false, 8,
-     [](ViewSettings& s) { s.moveStep = 8; s.selection.x += 8; }, {392, 192, 256, 128}, 384, 192},
-    {"Ctrl+A moves left by 1", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp4, true, 8,
-     [](ViewSettings& s) { s.moveStep = 1; s.selection.x -= 1; }, {383, 192, 256, 128}, 384, 192},
-    {"W moves up by 8", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp4, false, 1,
-     [](ViewSettings& s) { s.moveStep = 8; s.selection.y -= 8; }, {384, 184, 256, 128}, 384, 192},
+    {"D moves right by 8", {384, 192, 256, 128}, {384, 192, 16},
+     ViewMode::Bpp15, false, 8, KeyAction::SelectionRight, {false, false}, {392, 192, 256, 128}, 384, 192},
+    {"Ctrl+A moves left by 1", {384, 192, 256, 128}, {384, 192, 16},
+     ViewMode::Bpp4, true, 8, KeyAction::SelectionLeft, {false, true}, {383, 192, 256, 128}, 384, 192},
+    {"W moves up by 8", {384, 192, 256, 128}, {384, 192, 16},
+     ViewMode::Bpp4, false, 1, KeyAction::SelectionUp, {false, false}, {384, 184, 256, 128}, 384, 192},
     {"Ctrl+S moves down by 1 after the first drawing", {384, 192, 256, 128}, {384, 192, 0},
-     ViewMode::Bpp15, false, 0, [](ViewSettings& s) { s.moveStep = 1; s.selection.y += 1; },
-     {384, 193, 256, 128}, 384, 192},
-    {"Shift+D widens by 8", {384, 192, 256, 128}, {256, 192, 256}, ViewMode::Bpp8, false, 8,
-     [](ViewSettings& s) { s.moveStep = 8; s.selection.w += 8; }, {384, 192, 264, 128}, 256, 192},
-    {"Shift+A narrows by 8", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp15, false, 8,
-     [](ViewSettings& s) { s.moveStep = 8; s.selection.w -= 8; }, {384, 192, 248, 128}, 384, 192},
-    {"Shift+S grows by 8 rows", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp15, false, 8,
-     [](ViewSettings& s) { s.moveStep = 8; s.selection.h += 8; }, {384, 192, 256, 136}, 384, 192},
-    {"Shift+W shrinks by 8 rows", {384, 192, 256, 128}, {384, 192, 16}, ViewMode::Bpp15, false, 1,
-     [](ViewSettings& s) { s.moveStep = 8; s.selection.h -= 8; }, {384, 192, 256, 120}, 384, 192},
-    {"D at the right edge stays", {768, 0, 256, 504}, {0, 0, 16}, ViewMode::Bpp15, false, 8,
-     [](ViewSettings& s) { s.moveStep = 8; s.selection.x += 8; }, {768, 0, 256, 504}, 0, 0},
-    {"Shift+D at the right edge moves left", {648, 100, 376, 64}, {0, 0, 16}, ViewMode::Bpp15,
-     false, 8, [](ViewSettings& s) { s.moveStep = 8; s.selection.w += 8; }, {640, 100, 384, 64}, 0, 0},
-    {"Shift+S at 504 rows is cut back", {0, 8, 64, 504}, {0, 0, 16}, ViewMode::Bpp15, false, 8,
-     [](ViewSettings& s) { s.moveStep = 8; s.selection.h += 8; }, {0, 8, 64, 504}, 0, 0},
-    {"A at the corner repaints past the edges", {0, 0, 64, 64}, {0, 0, 16}, ViewMode::Bpp4, true, 8,
-     [](ViewSettings& s) { s.moveStep = 8; s.selection.x -= 8; }, {0, 0, 64, 64}, 0, 0},
-    {"Ctrl+S at the bottom with 511 rows", {960, 1, 64, 511}, {1008, 511, 16}, ViewMode::Bpp4,
-     true, 1, [](ViewSettings& s) { s.moveStep = 1; s.selection.y += 1; }, {960, 1, 64, 511}, 1008, 511},
-    {"Up moves the marker 8 rows", {384, 192, 256, 128}, {400, 200, 16}, ViewMode::Bpp4, true, 8,
-     [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.y -= 8; }, {384, 192, 256, 128}, 400, 192},
-    {"Ctrl+Down moves the marker 1 row", {384, 192, 256, 128}, {400, 200, 16}, ViewMode::Bpp4,
-     true, 8, [](ViewSettings& s) { s.moveStep = 1; s.clutMarker.y += 1; }, {384, 192, 256, 128}, 400, 201},
-    {"Right moves the marker 16 words", {384, 192, 256, 128}, {400, 200, 16}, ViewMode::Bpp4, true,
-     8, [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.x += s.clutStep; }, {384, 192, 256, 128}, 416, 200},
-    {"Left moves the marker 16 words", {384, 192, 256, 128}, {400, 200, 16}, ViewMode::Bpp4, true,
-     1, [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.x -= s.clutStep; }, {384, 192, 256, 128}, 384, 200},
-    {"Right at 1008 comes back", {384, 192, 256, 128}, {1008, 5, 16}, ViewMode::Bpp4, true, 8,
-     [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.x += s.clutStep; }, {384, 192, 256, 128}, 1008, 5},
-    {"Left at 0 stays", {384, 192, 256, 128}, {0, 5, 16}, ViewMode::Bpp4, true, 8,
-     [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.x -= s.clutStep; }, {384, 192, 256, 128}, 0, 5},
-    {"Up at row 0 stays", {384, 192, 256, 128}, {16, 0, 16}, ViewMode::Bpp4, true, 8,
-     [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.y -= 8; }, {384, 192, 256, 128}, 16, 0},
-    {"Down at row 511 stays", {384, 192, 256, 128}, {16, 511, 16}, ViewMode::Bpp4, true, 8,
-     [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.y += 8; }, {384, 192, 256, 128}, 16, 511},
-    {"Right in 8 BPP moves 256 words", {384, 192, 256, 128}, {256, 300, 256}, ViewMode::Bpp8, true,
-     8, [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.x += s.clutStep; }, {384, 192, 256, 128}, 512, 300},
-    {"Left in 8 BPP moves 256 words", {384, 192, 256, 128}, {512, 300, 256}, ViewMode::Bpp8, true,
-     8, [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.x -= s.clutStep; }, {384, 192, 256, 128}, 256, 300},
-    {"Right at 768 in 8 BPP comes back", {384, 192, 256, 128}, {768, 300, 256}, ViewMode::Bpp8,
-     true, 8, [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.x += s.clutStep; }, {384, 192, 256, 128}, 768, 300},
+     ViewMode::Bpp15, false, 0, KeyAction::SelectionDown, {false, true}, {384, 193, 256, 128}, 384, 192},
+    {"Shift+D widens by 8", {384, 192, 256, 128}, {256, 192, 256},
+     ViewMode::Bpp8, false, 8, KeyAction::SelectionRight, {true, false}, {384, 192, 264, 128}, 256, 192},
+    {"Shift+A narrows by 8", {384, 192, 256, 128}, {384, 192, 16},
+     ViewMode::Bpp15, false, 8, KeyAction::SelectionLeft, {true, false}, {384, 192, 248, 128}, 384, 192},
+    {"Shift+S grows by 8 rows", {384, 192, 256, 128}, {384, 192, 16},
+     ViewMode::Bpp15, false, 8, KeyAction::SelectionDown, {true, false}, {384, 192, 256, 136}, 384, 192},
+    {"Shift+W shrinks by 8 rows", {384, 192, 256, 128}, {384, 192, 16},
+     ViewMode::Bpp15, false, 1, KeyAction::SelectionUp, {true, false}, {384, 192, 256, 120}, 384, 192},
+    {"D at the right edge stays", {768, 0, 256, 504}, {0, 0, 16},
+     ViewMode::Bpp15, false, 8, KeyAction::SelectionRight, {false, false}, {768, 0, 256, 504}, 0, 0},
+    {"Shift+D at the right edge moves left", {648, 100, 376, 64}, {0, 0, 16},
+     ViewMode::Bpp15, false, 8, KeyAction::SelectionRight, {true, false}, {640, 100, 384, 64}, 0, 0},
+    {"Shift+S at 504 rows is cut back", {0, 8, 64, 504}, {0, 0, 16},
+     ViewMode::Bpp15, false, 8, KeyAction::SelectionDown, {true, false}, {0, 8, 64, 504}, 0, 0},
+    {"A at the corner repaints past the edges", {0, 0, 64, 64}, {0, 0, 16},
+     ViewMode::Bpp4, true, 8, KeyAction::SelectionLeft, {false, false}, {0, 0, 64, 64}, 0, 0},
+    {"Ctrl+S at the bottom with 511 rows", {960, 1, 64, 511}, {1008, 511, 16},
+     ViewMode::Bpp4, true, 1, KeyAction::SelectionDown, {false, true}, {960, 1, 64, 511}, 1008, 511},
+    {"Up moves the marker 8 rows", {384, 192, 256, 128}, {400, 200, 16},
+     ViewMode::Bpp4, true, 8, KeyAction::MarkerUp, {false, false}, {384, 192, 256, 128}, 400, 192},
+    {"Ctrl+Down moves the marker 1 row", {384, 192, 256, 128}, {400, 200, 16},
+     ViewMode::Bpp4, true, 8, KeyAction::MarkerDown, {false, true}, {384, 192, 256, 128}, 400, 201},
+    {"Right moves the marker 16 words", {384, 192, 256, 128}, {400, 200, 16},
+     ViewMode::Bpp4, true, 8, KeyAction::MarkerRight, {false, false}, {384, 192, 256, 128}, 416, 200},
+    {"Left moves the marker 16 words", {384, 192, 256, 128}, {400, 200, 16},
+     ViewMode::Bpp4, true, 1, KeyAction::MarkerLeft, {false, false}, {384, 192, 256, 128}, 384, 200},
+    {"Right at 1008 comes back", {384, 192, 256, 128}, {1008, 5, 16},
+     ViewMode::Bpp4, true, 8, KeyAction::MarkerRight, {false, false}, {384, 192, 256, 128}, 1008, 5},
+    {"Left at 0 stays", {384, 192, 256, 128}, {0, 5, 16},
+     ViewMode::Bpp4, true, 8, KeyAction::MarkerLeft, {false, false}, {384, 192, 256, 128}, 0, 5},
+    {"Up at row 0 stays", {384, 192, 256, 128}, {16, 0, 16},
+     ViewMode::Bpp4, true, 8, KeyAction::MarkerUp, {false, false}, {384, 192, 256, 128}, 16, 0},
+    {"Down at row 511 stays", {384, 192, 256, 128}, {16, 511, 16},
+     ViewMode::Bpp4, true, 8, KeyAction::MarkerDown, {false, false}, {384, 192, 256, 128}, 16, 511},
+    {"Right in 8 BPP moves 256 words", {384, 192, 256, 128}, {256, 300, 256},
+     ViewMode::Bpp8, true, 8, KeyAction::MarkerRight, {false, false}, {384, 192, 256, 128}, 512, 300},
+    {"Left in 8 BPP moves 256 words", {384, 192, 256, 128}, {512, 300, 256},
+     ViewMode::Bpp8, true, 8, KeyAction::MarkerLeft, {false, false}, {384, 192, 256, 128}, 256, 300},
+    {"Right at 768 in 8 BPP comes back", {384, 192, 256, 128}, {768, 300, 256},
+     ViewMode::Bpp8, true, 8, KeyAction::MarkerRight, {false, false}, {384, 192, 256, 128}, 768, 300},
     {"line on the outline's top row moves down", {384, 192, 256, 128}, {368, 192, 16},
-     ViewMode::Bpp4, true, 8, [](ViewSettings& s) { s.moveStep = 8; s.clutMarker.y += 8; },
-     {384, 192, 256, 128}, 368, 200},
-    {"outline moves off a crossing line", {384, 192, 256, 128}, {624, 250, 16}, ViewMode::Bpp4,
-     true, 8, [](ViewSettings& s) { s.moveStep = 8; s.selection.x -= 8; }, {376, 192, 256, 128}, 624, 250},
-    {"Shift alone redraws in place", {100, 100, 64, 64}, {512, 100, 256}, ViewMode::Bpp8, true, 1,
-     [](ViewSettings& s) { s.moveStep = 8; }, {100, 100, 64, 64}, 512, 100},
+     ViewMode::Bpp4, true, 8, KeyAction::MarkerDown, {false, false}, {384, 192, 256, 128}, 368, 200},
+    {"outline moves off a crossing line", {384, 192, 256, 128}, {624, 250, 16},
+     ViewMode::Bpp4, true, 8, KeyAction::SelectionLeft, {false, false}, {376, 192, 256, 128}, 624, 250},
+    {"Shift alone redraws in place", {100, 100, 64, 64}, {512, 100, 256},
+     ViewMode::Bpp8, true, 1, KeyAction::None, {true, false}, {100, 100, 64, 64}, 512, 100},
 };
 
 TEST(DrawOverview, SingleKeyChangeLeavesNoTraceOfThePreviousMarks) {
@@ -408,23 +309,31 @@ TEST(DrawOverview, SingleKeyChangeLeavesNoTraceOfThePreviousMarks) {
         SCOPED_TRACE(c.name);
         // Start from a clean overview, draw the state before the key, then the key's change.
         SDL_BlitSurface(rig.vramSurface.get(), nullptr, rig.overview.get(), nullptr);
-        ViewerState& s = rig.state;
-        s.view.selection = c.selection;
-        s.view.clutMarker = c.marker;
-        s.view.viewMode = c.mode;
-        s.view.useClut = c.useClut;
-        s.view.moveStep = c.moveStep;
-        drawOverview(s.screens, s.view);
-        ASSERT_TRUE(sameRect(s.view.selection, c.selection)) << "the state before must be a legal one";
-        ASSERT_EQ(s.view.clutMarker.x, c.marker.x) << "the state before must be a legal one";
+        ViewSettings& view = rig.view;
+        view.selection = c.selection;
+        view.clutMarker = c.marker;
+        view.viewMode = c.mode;
+        view.useClut = c.useClut;
+        view.moveStep = c.moveStep;
+        WordRect clamped = view.selection;
+        clampSelection(clamped, view.moveStep);
+        ClutMarker aligned = view.clutMarker;
+        alignClutMarker(aligned, clutStepOf(view), aligned.count);
+        ASSERT_TRUE(sameWordRect(clamped, c.selection)) << "the state before must be a legal one";
+        ASSERT_EQ(aligned.x, c.marker.x) << "the state before must be a legal one";
+        drawOverview(rig.screens, view);
         ASSERT_TRUE(overviewMatches(rig)) << "before the key";
 
-        c.apply(s.view);
-        drawOverview(s.screens, s.view);
-        EXPECT_TRUE(sameRect(s.view.selection, c.selectionAfter))
-            << rectText(s.view.selection) << ", expected " << rectText(c.selectionAfter);
-        EXPECT_EQ(s.view.clutMarker.x, c.markerX);
-        EXPECT_EQ(s.view.clutMarker.y, c.markerY);
+        Intent press;
+        press.kind = IntentKind::Press;
+        press.action = c.action;
+        press.modifiers = c.modifiers;
+        applyIntent(view, press);
+        drawOverview(rig.screens, view);
+        EXPECT_TRUE(sameWordRect(view.selection, c.selectionAfter))
+            << rectText(view.selection) << ", expected " << rectText(c.selectionAfter);
+        EXPECT_EQ(view.clutMarker.x, c.markerX);
+        EXPECT_EQ(view.clutMarker.y, c.markerY);
         EXPECT_TRUE(overviewMatches(rig)) << "after the key";
     }
 }
@@ -439,23 +348,24 @@ TEST(DrawOverview, NeverWritesOutsideASmallerOverview) {
     ASSERT_TRUE(g.surface);
     SDL_BlitSurface(vramSurface.get(), nullptr, g.surface.get(), nullptr);
 
-    ViewerState s;
-    s.screens.vramBuffer = vram.data();
-    s.screens.vramSurface = vramSurface.get();
-    s.screens.overviewSurface = g.surface.get();
-    s.view.viewMode = ViewMode::Bpp8;
-    s.view.useClut = true;
-    s.view.moveStep = 8;
-    s.view.selection = {600, 250, 256, 128};
-    s.view.clutMarker = {600, 290, 256};
-    drawOverview(s.screens, s.view);
-    s.view.selection.x += 8;
-    s.view.clutMarker.y += 8;
-    drawOverview(s.screens, s.view);
+    Screens screens;
+    screens.vramBuffer = vram.data();
+    screens.vramSurface = vramSurface.get();
+    screens.overviewSurface = g.surface.get();
+    ViewSettings view;
+    view.viewMode = ViewMode::Bpp8;
+    view.useClut = true;
+    view.moveStep = 8;
+    view.selection = {600, 250, 256, 128};
+    view.clutMarker = {600, 290, 256};
+    drawOverview(screens, view);
+    view.selection.x += 8;
+    view.clutMarker.y += 8;
+    drawOverview(screens, view);
 
     // Expected: guards everywhere, the image clipped to the surface, the marks over it.
     std::vector<Uint8> expected(g.memory.size(), kGuard);
-    const std::vector<Uint8> map = markMap(width, height, s.view.selection, s.view.clutMarker, true);
+    const std::vector<Uint8> map = markMap(width, height, view.selection, view.clutMarker, true);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             Uint8 mark = map[static_cast<size_t>(y) * width + x];

@@ -1,9 +1,6 @@
 // Palettes of the indexed views: CLUT words from VRAM, or the two grayscale ramps.
 #include "present/palette.h"
 
-// The viewer's state holds both records that these operations take.
-#include "app/viewer_state.h"
-
 #include "synthetic_vram.h"
 #include "surface_fixtures.h"
 
@@ -39,7 +36,7 @@ struct PaletteRig {
     std::vector<Uint8> vram;
     SurfacePtr vramSurface = ownSurface(nullptr);
     SurfacePtr indexSurface = ownSurface(nullptr);
-    ViewerState state;
+    ViewSettings view;
 };
 
 const SDL_Color kUntouched = {1, 2, 3, 4};
@@ -51,8 +48,6 @@ void setUpRig(PaletteRig& rig, std::vector<Uint8> vram) {
     ASSERT_TRUE(rig.vramSurface && rig.indexSurface);
     std::vector<SDL_Color> untouched(256, kUntouched);
     ASSERT_EQ(SDL_SetPaletteColors(rig.indexSurface->format->palette, untouched.data(), 0, 256), 0);
-    rig.state.screens.vramBuffer = rig.vram.data();
-    rig.state.screens.vramSurface = rig.vramSurface.get();
 }
 
 bool sameColour(const SDL_Color& a, const SDL_Color& b) {
@@ -85,14 +80,13 @@ TEST(BuildPalette, ClutIsReadAtTheMarker) {
             if (x < c.x || x >= c.x + c.count) putVramWord(vram, x, c.y, 0);
         }
         setUpRig(rig, vram);
-        rig.state.view.viewMode = c.mode;
-        rig.state.view.useClut = true;
-        rig.state.view.grayReversed = true;  // no effect on a CLUT
-        rig.state.view.clutMarker = {c.x, c.y, 0};
-        buildPalette(rig.state.screens.vramBuffer, rig.state.view, rig.indexSurface.get());
-        EXPECT_EQ(rig.state.view.clutMarker.count, c.count);
-        EXPECT_EQ(rig.state.view.clutMarker.x, c.x);
-        EXPECT_EQ(rig.state.view.clutMarker.y, c.y);
+        rig.view.viewMode = c.mode;
+        rig.view.useClut = true;
+        rig.view.grayReversed = true;  // no effect on a CLUT
+        rig.view.clutMarker = {c.x, c.y, 0};
+        EXPECT_EQ(buildPalette(rig.vram.data(), rig.view, rig.indexSurface.get()), c.count);
+        EXPECT_EQ(rig.view.clutMarker.x, c.x);
+        EXPECT_EQ(rig.view.clutMarker.y, c.y);
         const SDL_Color* palette = paletteOf(rig);
         for (int i = 0; i < 256; ++i) {
             SDL_Color expected = kUntouched;
@@ -127,12 +121,11 @@ TEST(BuildPalette, GrayscaleRamps) {
         for (ClutMarker marker : {ClutMarker{384, 192, 0}, ClutMarker{1008, 511, 256}}) {
             PaletteRig rig;
             setUpRig(rig, makeNoiseVram(42));
-            rig.state.view.viewMode = c.mode;
-            rig.state.view.useClut = false;
-            rig.state.view.grayReversed = c.reversed;
-            rig.state.view.clutMarker = marker;
-            buildPalette(rig.state.screens.vramBuffer, rig.state.view, rig.indexSurface.get());
-            EXPECT_EQ(rig.state.view.clutMarker.count, c.count);
+            rig.view.viewMode = c.mode;
+            rig.view.useClut = false;
+            rig.view.grayReversed = c.reversed;
+            rig.view.clutMarker = marker;
+            EXPECT_EQ(buildPalette(rig.vram.data(), rig.view, rig.indexSurface.get()), c.count);
             const SDL_Color* palette = paletteOf(rig);
             for (int i = 0; i < 256; ++i) {
                 SDL_Color expected = kUntouched;

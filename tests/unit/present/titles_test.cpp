@@ -14,7 +14,7 @@ const char* const kClut384 = "CLUT(X:384, Y:192, Offset:0x60300)";
 const char* const kInitialOverview = "(X:384, Y:192, Offset:0x60300) [W:256, H:128] ";
 
 TEST(FormatTitles, EveryTitleOfTheTable) {
-    const SDL_Rect initial = {384, 192, 256, 128};
+    const WordRect initial = {384, 192, 256, 128};
     const ClutMarker marker = {384, 192, 16};
     struct Case {
         ViewMode mode;
@@ -49,7 +49,7 @@ TEST(FormatTitles, EveryTitleOfTheTable) {
 
 TEST(FormatTitles, PositionsAndOffsets) {
     struct Case {
-        SDL_Rect selection;
+        WordRect selection;
         ClutMarker marker;
         const char* overview;
     };
@@ -153,7 +153,7 @@ TEST(Titles, ExtremeValuesArePrintedWhole) {
             EXPECT_EQ(std::string(text), "X:" + decimalField(a) + ", Y:" + decimalField(b) +
                                              ", Offset:0x" + hexField(wrappedOffset(a, b)));
 
-            const SDL_Rect selection = {a, b, b, a};
+            const WordRect selection = {a, b, b, a};
             const ClutMarker marker = {b, a, 256};
             TitleTexts titles = formatTitles(selection, marker, ViewMode::Bpp8, true, false);
             const std::string clut = "CLUT(X:" + decimalField(b) + ", Y:" + decimalField(a) +

@@ -1,0 +1,35 @@
+// The redraw: the overview's marks, the Mode viewer's view and the titles, each drawn when what
+// it shows changed.
+#include "present/redraw.h"
+
+#include "present/mode_view.h"
+#include "present/overlay.h"
+#include "present/titles.h"
+
+const char* redrawWindows(Screens& screens, const ViewSettings& view, const Redraw& redraw) {
+    const SettingsChange& change = redraw.change;
+    if (redraw.overviewLost && !redrawWholeOverview(screens, view)) return kNoOverviewSurface;
+    if (redraw.image) paintOverviewImage(screens);
+    // The marks may have jumped past the margins drawOverview repaints.
+    if (change.jumped) eraseOverlayMarks(screens, change.selectionBefore, change.markerBefore);
+    if (redraw.image || change.selection || change.marker || change.pressed) {
+        drawOverview(screens, view);
+    }
+
+    const bool indexed = isIndexedView(view.viewMode);
+    if (indexed && (change.view || change.resized || change.sizePress) &&
+        !recreateIndexSurface(screens, view.viewMode, view.selection)) {
+        return kNoIndexSurface;
+    }
+    const bool viewChanged = change.selection || change.marker || change.palette || change.pressed;
+    if ((redraw.image || redraw.modeLost || change.view || (indexed && viewChanged)) &&
+        !redrawModeViewer(screens, view)) {
+        return kNoWindowSurface;
+    }
+
+    if (change.titles) updateTitles(screens.overviewWindow, screens.modeWindow, view);
+    if (change.pointer) {
+        showPointerPosition(screens.modeWindow, change.pointerWord.x, change.pointerWord.y);
+    }
+    return nullptr;
+}
