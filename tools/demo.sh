@@ -11,7 +11,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODR
 fi
 
 tools/install-deps.sh build
-cmake -S . -B build -G Ninja -DVRAMVIEW_TESTS=OFF >/dev/null
-cmake --build build --target vramview make_demo_dump
+# A folder configured already (by the README's from-source build) keeps its generator and
+# options; a new one gets Ninja and no tests.
+new_folder=()
+[ -f build/CMakeCache.txt ] || new_folder=(-G Ninja -DVRAMVIEW_TESTS=OFF)
+cmake -S . -B build "${new_folder[@]}" >/dev/null
+cmake --build build -j "$(nproc)" --target vramview make_demo_dump
 build/make_demo_dump build/demo-vram.bin
 exec build/vramview build/demo-vram.bin

@@ -7,8 +7,11 @@ out=${1:-docs/screenshot.png}
 build=${BUILD_DIR:-build}
 
 tools/install-deps.sh screenshot
-cmake -S . -B "$build" -G Ninja -DVRAMVIEW_TESTS=OFF >/dev/null
-cmake --build "$build" --target vramview make_demo_dump >/dev/null
+# A folder configured already keeps its generator and options, as in tools/demo.sh.
+new_folder=()
+[ -f "$build/CMakeCache.txt" ] || new_folder=(-G Ninja -DVRAMVIEW_TESTS=OFF)
+cmake -S . -B "$build" "${new_folder[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target vramview make_demo_dump >/dev/null
 work=$(mktemp -d)
 trap 'kill $viewer $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 "$build/make_demo_dump" "$work/demo-vram.bin"
