@@ -25,8 +25,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "windows: the whole VRAM as 15-bit colour with the selection outlined, and\n"
   "the selection decoded as 4-bit or 8-bit texture data with a palette (CLUT)\n"
   "from VRAM or a grayscale ramp, or the whole VRAM as 15-bit or packed 24-bit\n"
-  "(MDEC) colour. The selection and the CLUT are moved with the keyboard, and\n"
-  "the window titles give their positions and byte offsets.")
+  "(MDEC) colour. The selection and the CLUT marker are moved with the keyboard\n"
+  "or the mouse, and the window titles give their positions and byte offsets.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(vramview_dir_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

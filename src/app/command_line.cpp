@@ -58,8 +58,8 @@ const char* usageText() {
            "\n"
            "Exit codes:\n"
            "  0    Escape, or a window closed\n"
-           "  1    no display, or a window, buffer or the dump cannot be made, opened or\n"
-           "       read (one line on standard error)\n"
+           "  1    no display, a window or buffer cannot be made, or the dump cannot be\n"
+           "       opened, read or decompressed (one line on standard error)\n"
            "  255  the wait for a dropped file was cancelled (-1)\n";
 }
 

@@ -52,7 +52,7 @@ struct ViewSettings {
 
     ViewMode viewMode = ViewMode::Bpp15;
     bool useClut = false;       // palette from VRAM at clutMarker instead of a grayscale ramp
-    bool grayReversed = false;  // grayscale ramp runs from white to black
+    bool grayReversed = false;  // grayscale ramp runs down from white (255)
     int moveStep = 0;           // step of the last key press (1 or 8); 0 before the first
 };
 
