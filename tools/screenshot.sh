@@ -27,8 +27,9 @@ overview=$(xdotool search --sync --name '^VRAM overview$' | head -n1)
 mode=$(xdotool search --sync --name '^Mode viewer$' | head -n1)
 xdotool windowfocus --sync "$overview"
 
-# The 4 BPP view with the CLUT at the first marker, the sprites' own.
-# xdotool's shift+1 lets Shift go before the 1; a person releases the 1 first.
+# The 4 BPP view with the sprites' own CLUT, one Up from the first marker (the README's first
+# keys). xdotool's shift+1 lets Shift go before the 1; a person releases the 1 first.
+xdotool key Up
 xdotool keydown shift key 1 keyup shift
 for _ in $(seq 50); do
     [ "$(xdotool getwindowname "$mode")" = "4 BPP mode CLUT " ] && break

@@ -9,6 +9,12 @@
 static const int kWidth = 1024;
 static const int kHeight = 512;
 static const int kFramebufferWidth = 256;
+// The 4-bit pages leave the band of rows 160-191 empty but for the sprites' CLUT row, which lies
+// there one marker step (8 rows) above the initial selection {384, 192, 256, 128}: the CLUT is
+// neither among the texels the selection decodes nor under the outline's top edge.
+static const int kSpriteBandTop = 160;
+static const int kSpriteBandBottom = 192;
+static const int kSpriteClutRow = 184;
 
 void putVramWord(std::vector<Uint8>& vram, int x, int y, Uint16 word) {
     size_t at = (static_cast<size_t>(y) * kWidth + x) * 2;
@@ -76,9 +82,11 @@ static int spriteTexel(int kind, int u, int v) {
     }
 }
 
-// 4-bit texture pages at x 384-639, all 512 rows: four texels per word, lowest bits leftmost.
+// 4-bit texture pages at x 384-639, rows 0-159 and 192-511: four texels per word, lowest bits
+// leftmost, in rows of 32 x 32 sprite cells.
 static void drawTexturePages4(std::vector<Uint8>& vram) {
     for (int y = 0; y < kHeight; ++y) {
+        if (y >= kSpriteBandTop && y < kSpriteBandBottom) continue;
         for (int x = 384; x < 640; ++x) {
             Uint16 word = 0;
             for (int t = 0; t < 4; ++t) {
@@ -177,19 +185,19 @@ static Uint16 hsvColor(double hue, double saturation, double value) {
     return vramColor(clamp31(r * 31.99), clamp31(g * 31.99), clamp31(b * 31.99));
 }
 
-// A row of sixteen 16-colour CLUTs at (256, 192)-(511, 192), as games keep their sprite palettes
+// A row of sixteen 16-colour CLUTs at (256, 184)-(511, 184), as games keep their sprite palettes
 // side by side. Entry 0 of each is 0, the transparent colour; 1-15 run from dark to light in a
-// hue of their own. The one at (384, 192) is the palette the 4-bit sprites are drawn for, and
+// hue of their own. The one at (384, 184) is the palette the 4-bit sprites are drawn for, and
 // the whole row, read as one 256-colour CLUT, gives every 8-bit index a colour.
 static void drawSpritePaletteRow(std::vector<Uint8>& vram) {
     for (int clut = 0; clut < 16; ++clut) {
         const double hue = 0.07 + (clut - 8) / 16.0;
-        putVramWord(vram, 256 + clut * 16, 192, 0);
+        putVramWord(vram, 256 + clut * 16, kSpriteClutRow, 0);
         for (int i = 1; i < 16; ++i) {
             const double level = i / 15.0;
             const Uint16 colour =
                 hsvColor(hue + 0.08 * level, 0.9 - 0.55 * level * level, 0.2 + 0.8 * level);
-            putVramWord(vram, 256 + clut * 16 + i, 192, colour);
+            putVramWord(vram, 256 + clut * 16 + i, kSpriteClutRow, colour);
         }
     }
 }

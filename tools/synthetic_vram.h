@@ -14,11 +14,11 @@ inline Uint16 vramColor(int r, int g, int b) {
 }
 
 // A realistic image: two 256 x 240 15-bit framebuffers at (0, 0) and (0, 240), 4-bit texture
-// pages at x 384-639 (the initial selection {384, 192, 256, 128} lies on them) with the
-// 16-colour CLUT they are drawn for at the initial CLUT marker (384, 192), in a row of sixteen
-// such CLUTs from (256, 192) that also serves as a 256-colour one where the 8 BPP view puts the
-// marker; an 8-bit texture, more CLUTs at rows 480-511, 15-bit textures and a packed 24-bit
-// picture.
+// pages at x 384-639, rows 0-159 and 192-511 (the initial selection {384, 192, 256, 128} lies on
+// them), with the 16-colour CLUT they are drawn for at (384, 184), one Up from the initial CLUT
+// marker, in a row of sixteen such CLUTs from (256, 184) that also serves as a 256-colour one
+// where the 8 BPP view then puts the marker; an 8-bit texture, more CLUTs at rows 480-511,
+// 15-bit textures and a packed 24-bit picture.
 std::vector<Uint8> makeDemoVram();
 
 // Word-level access to an image held as little-endian bytes.

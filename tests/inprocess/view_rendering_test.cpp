@@ -97,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                  false, kInitial, 384, 192, 1024, 512}),
     [](const ::testing::TestParamInfo<ViewCase>& info) { return info.param.name; });
 
-// The demonstration dump shows colour in both CLUT views straight from the start, the marker
-// where the viewer puts it: the 4-bit sprites under the first selection have their CLUT at the
-// first marker, and the 8 BPP view's marker lands on 256 colours.
+// The demonstration dump's walk-through: one Up from the first marker puts it on the sprites'
+// CLUT, in a row of its own above the first selection. Both CLUT views then show colour, and the
+// line over the CLUT lies off the selection's outline, where it can be seen.
 struct DemoCase {
     const char* name;
     std::vector<KeyStep> steps;
@@ -110,7 +110,7 @@ void PrintTo(const DemoCase& c, std::ostream* out) { *out << c.name; }
 
 class DemoDumpTest : public ViewerTest, public ::testing::WithParamInterface<DemoCase> {};
 
-TEST_P(DemoDumpTest, ClutViewsShowColourWithoutMovingTheMarker) {
+TEST_P(DemoDumpTest, ClutViewsShowColourWithTheMarkerOneUp) {
     ASSERT_TRUE(startOnDump(makeDemoVram()));
     ViewerState& s = viewer;
     runKeySteps(s, GetParam().steps);
@@ -128,21 +128,34 @@ TEST_P(DemoDumpTest, ClutViewsShowColourWithoutMovingTheMarker) {
     for (Uint32 c : colours) {
         if (c != 0 && (c >> 16 & 0xFF) == (c >> 8 & 0xFF) && (c >> 8 & 0xFF) == (c & 0xFF)) ++gray;
     }
+    const ClutMarker& marker = s.view.clutMarker;
     EXPECT_GE(colours.size(), GetParam().fewestColours)
-        << "at the marker (" << s.view.clutMarker.x << ", " << s.view.clutMarker.y << ")";
+        << "at the marker (" << marker.x << ", " << marker.y << ")";
     EXPECT_EQ(gray, 0u) << "gray colours in a CLUT view of the demonstration dump";
     // Transparent texels are black; the sprites cover most of the view.
     EXPECT_LT(blackPixels, shown.pixels.size() / 2);
+
+    const WordRect& sel = s.view.selection;
+    EXPECT_TRUE(marker.y < sel.y || marker.y >= sel.y + sel.h)
+        << "the CLUT row " << marker.y << " is among the rows the view decodes";
+    const Image overview = readWindow(s.screens.overviewWindow);
+    EXPECT_EQ(overview.at(marker.x, marker.y), 0xFF00FFu);
+    for (int x = std::max(marker.x, sel.x); x < std::min(marker.x + marker.count, sel.x + sel.w);
+         ++x) {
+        ASSERT_EQ(overview.at(x, sel.y), 0x00FFFFu) << "the outline's top edge at x " << x;
+    }
     teardownViewer(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Demo, DemoDumpTest,
-    ::testing::Values(DemoCase{"four_bpp", {Tap(SDLK_1, KMOD_LSHIFT)}, 16},
-                      DemoCase{"eight_bpp", {Tap(SDLK_2, KMOD_LSHIFT)}, 128},
+    ::testing::Values(DemoCase{"four_bpp", {Tap(SDLK_UP), Tap(SDLK_1, KMOD_LSHIFT)}, 16},
+                      // More than one 16-colour CLUT holds: the row read as 256 colours.
+                      DemoCase{"eight_bpp", {Tap(SDLK_UP), Tap(SDLK_2, KMOD_LSHIFT)}, 17},
                       // The 8 BPP view left the marker at its own CLUT's start.
                       DemoCase{"four_bpp_after_eight_bpp",
-                               {Tap(SDLK_2, KMOD_LSHIFT), Tap(SDLK_1, KMOD_LSHIFT)}, 16}),
+                               {Tap(SDLK_UP), Tap(SDLK_2, KMOD_LSHIFT), Tap(SDLK_1, KMOD_LSHIFT)},
+                               16}),
     [](const ::testing::TestParamInfo<DemoCase>& info) { return info.param.name; });
 
 }  // namespace
