@@ -45,6 +45,11 @@ struct DockStrut {
 // whose usable bounds then hold.
 bool readDockStruts(SDL_Window* window, std::vector<DockStrut>& struts, SDL_Point& screenSize);
 
+// Where the window system has the window's client area now (its top left corner on the
+// screen), read from the system itself: after a move the system did not grant, SDL reports the
+// place it asked for. False where the system is not asked (any driver but X11).
+bool readClientPlace(SDL_Window* window, SDL_Point& at);
+
 // Puts the window above the viewer's other window without moving the input focus. Only X11
 // needs it: there a compositor's shadow of the upper window falls on the one below.
 void raiseWithoutFocus(SDL_Window* window);

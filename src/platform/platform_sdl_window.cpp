@@ -12,5 +12,8 @@ FrameBorders frameBordersOf(SDL_Window* window) {
 
 void raiseWithoutFocus(SDL_Window*) {}
 
+// Places asked for are granted there, or (Wayland) never asked for.
+bool readClientPlace(SDL_Window*, SDL_Point&) { return false; }
+
 // SDL's usable bounds come from the system itself there.
 bool readDockStruts(SDL_Window*, std::vector<DockStrut>&, SDL_Point&) { return false; }

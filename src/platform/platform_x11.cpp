@@ -1,6 +1,7 @@
 // The window calls on POSIX systems whose SDL has an X11 driver: the event wait on the X
-// connection, the frame and the docks' struts read from the server, and the raise that leaves
-// the focus alone. When SDL runs another driver (offscreen, Wayland) they do what SDL alone does.
+// connection, the frame, the docks' struts and a window's real place read from the server, and
+// the raise that leaves the focus alone. When SDL runs another driver (offscreen, Wayland) they
+// do what SDL alone does.
 #include "platform/platform_frame.h"
 
 #include <SDL_loadso.h>
@@ -220,6 +221,22 @@ bool readDockStruts(SDL_Window* window, std::vector<DockStrut>& struts, SDL_Poin
     collectStruts(x, display, root, 2, screenSize, struts);
     x.sync(display, False);
     x.setErrorHandler(previous);
+    return true;
+}
+
+bool readClientPlace(SDL_Window* window, SDL_Point& at) {
+    Display* display = nullptr;
+    Window xwindow = None;
+    if (!x11WindowOf(window, display, xwindow)) return false;
+    const Xlib& x = xlib();
+    if (!x.usable()) return false;
+    Window child = None;
+    int rootX = 0, rootY = 0;
+    if (!x.translateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, &rootX,
+                                &rootY, &child)) {
+        return false;
+    }
+    at = {rootX, rootY};
     return true;
 }
 

@@ -40,13 +40,41 @@ static ScreenLayout layoutFor(SDL_Window* overview, const SDL_Rect& area,
                          modeBorders, modeSize);
 }
 
+// SDL 2.26's X11 move waits this long for the window to move before it gives up.
+static const Uint32 kSdlMoveWaitMilliseconds = 100;
+// Unanswered moves with no answered one between them that show the window system refuses
+// places: one alone may be a manager slowed down on a loaded machine, which answers later.
+static const int kUnansweredMovesToRefuse = 2;
+
+bool moveUnanswered(Uint32 waitedMilliseconds, SDL_Point asked, SDL_Point now) {
+    return waitedMilliseconds >= kSdlMoveWaitMilliseconds && !samePoint(now, asked);
+}
+
 // SDL's X11 move waits up to 100 ms for the window system to answer: only a window that is
-// elsewhere is moved, and not again to a place the system has already refused it (a manager
-// that keeps windows on the screen), so a burst of resizes stays quick.
-static void moveIfElsewhere(SDL_Window* window, SDL_Point at, SDL_Point& asked) {
-    const bool refused = samePoint(asked, at);
-    asked = at;
-    if (!refused && !samePoint(positionOf(window), at)) SDL_SetWindowPosition(window, at.x, at.y);
+// elsewhere is moved, not again to a place the system has already refused it (a manager that
+// keeps windows on the screen), and no more at all once the system refuses every place, so a
+// burst of resizes stays quick.
+static void moveIfElsewhere(SDL_Window* window, SDL_Point at, AskedPlace& asked,
+                            WindowPlaces& places) {
+    SDL_Point now = {0, 0};
+    // A window found at the place after all was answered late: the count starts again.
+    if (asked.unanswered && readClientPlace(window, now) && samePoint(now, asked.at)) {
+        places.unansweredMoves = 0;
+        asked.unanswered = false;
+    }
+    if (places.refused) return;
+    const bool askedBefore = samePoint(asked.at, at);
+    asked.at = at;
+    if (askedBefore || samePoint(positionOf(window), at)) return;
+    const Uint32 start = SDL_GetTicks();
+    SDL_SetWindowPosition(window, at.x, at.y);
+    const Uint32 waited = SDL_GetTicks() - start;
+    asked.unanswered = readClientPlace(window, now) && moveUnanswered(waited, at, now);
+    if (!asked.unanswered) {
+        places.unansweredMoves = 0;
+    } else if (++places.unansweredMoves >= kUnansweredMovesToRefuse) {
+        places.refused = true;
+    }
 }
 
 // How long after a placement the window system may still move the windows in answer to it (a
@@ -90,13 +118,13 @@ void placeWindows(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places) 
     const SDL_Point size = modeViewerSize(mode);
     const ScreenLayout layout = layoutFor(overview, usableAreaFor(overview),
                                           frameBordersOf(overview), frameBordersOf(mode), size);
-    moveIfElsewhere(overview, layout.overview, places.overviewAsked);
-    // A place refused at one size may be granted at another.
+    moveIfElsewhere(overview, layout.overview, places.overviewAsked, places);
+    // A place a manager pulled the window away from at one size may be granted at another.
     if (!samePoint(size, places.modeAskedSize)) {
-        places.modeAsked = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
+        places.modeAsked.at = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
         places.modeAskedSize = size;
     }
-    moveIfElsewhere(mode, layout.mode, places.modeAsked);
+    moveIfElsewhere(mode, layout.mode, places.modeAsked, places);
     raiseWithoutFocus(overview);
     rememberPlaces(overview, mode, places, SDL_GetTicks() + kSettleMilliseconds);
 }

@@ -4,19 +4,36 @@
 
 #include "platform/platform.h"
 
+// A window's last asked-for place (SDL_WINDOWPOS_UNDEFINED: never), and whether that move went
+// unanswered: SDL's whole wait for it ran out with the window elsewhere.
+struct AskedPlace {
+    SDL_Point at = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
+    bool unanswered = false;
+};
+
 // Client positions of both windows as the viewer last placed them, where it last asked the
-// window system to put them (SDL_WINDOWPOS_UNDEFINED: never), and until when (SDL ticks) a
-// move is still the system's answer. A window found elsewhere has been moved by the user, whose
-// places are then kept.
+// window system to put them, and until when (SDL ticks) a move is still the system's answer. A
+// window found elsewhere has been moved by the user, whose places are then kept.
 struct WindowPlaces {
     bool placed = false;  // both placed for their real frames, which happens once
     SDL_Point overview = {0, 0};
     SDL_Point mode = {0, 0};
-    SDL_Point overviewAsked = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
-    SDL_Point modeAsked = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
+    AskedPlace overviewAsked;
+    AskedPlace modeAsked;
     SDL_Point modeAskedSize = {0, 0};  // the Mode viewer's size then: a new size may be let in
     Uint32 settlingUntil = 0;
+    // Moves gone unanswered since the last one answered, and whether there have been enough of
+    // them to take the window system for one that refuses every place (sway through XWayland,
+    // which centres the windows itself): then no move is asked again for the run, since each
+    // would only wait in vain.
+    int unansweredMoves = 0;
+    bool refused = false;
 };
+
+// Whether a move went unanswered: SDL waited waitedMilliseconds for it, all of its 100 ms, and
+// the window is still not at the place asked. A manager that grants a place, pulls the window
+// into the usable area instead or lays its frame around it answers within the wait.
+bool moveUnanswered(Uint32 waitedMilliseconds, SDL_Point asked, SDL_Point now);
 
 // Creates the Mode viewer where the layout puts it below the overview, taking its frame to be
 // the overview's until the window system has framed it; the overview stays where it is until
