@@ -1,8 +1,13 @@
-// Files and the framebuffer choice on POSIX systems, whatever draws their windows.
-#include "platform/platform.h"
+// Files, the framebuffer choice and the Wayland connection's end on POSIX systems, whatever
+// draws their windows.
+#include "platform/platform_frame.h"
+
+#include <SDL_loadso.h>
+#include <SDL_syswm.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -87,3 +92,40 @@ void holdWindowSize(SDL_Window* window, SDL_Point size) {
     // its maximum; 1 x 1 limits none of SDL's own later sizes.
     SDL_SetWindowMinimumSize(window, 1, 1);
 }
+
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+// wl_display_get_error from the libwayland-client SDL itself loads at run time, looked up once
+// and kept for the process, as the X11 calls are.
+struct WaylandErrorCall {
+    void* library = SDL_LoadObject("libwayland-client.so.0");
+    int (*call)(struct wl_display*) = nullptr;
+    WaylandErrorCall() {
+        if (library) {
+            call = reinterpret_cast<int (*)(struct wl_display*)>(
+                SDL_LoadFunction(library, "wl_display_get_error"));
+        }
+    }
+    ~WaylandErrorCall() {
+        if (library) SDL_UnloadObject(library);
+    }
+    WaylandErrorCall(const WaylandErrorCall&) = delete;
+    WaylandErrorCall& operator=(const WaylandErrorCall&) = delete;
+};
+
+bool displayConnectionEnded(SDL_Window* window) {
+    if (!runsOnWayland()) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
+    static const WaylandErrorCall getError;
+    if (!getError.call) return false;
+    const int error = getError.call(info.info.wl.display);
+    if (error == 0) return false;
+    const char* name = SDL_getenv("WAYLAND_DISPLAY");
+    SDL_SetError("the connection to the Wayland display %s ended (%s)",
+                 name && *name ? name : "wayland-0", std::strerror(error));
+    return true;
+}
+#else
+bool displayConnectionEnded(SDL_Window*) { return false; }
+#endif

@@ -2,8 +2,8 @@
 // no X11 driver.
 #include "platform/platform_frame.h"
 
-bool waitForEvent(SDL_Window*, SDL_Event& event) {
-    return SDL_WaitEvent(&event) == 1;
+bool waitForEvent(SDL_Window* window, SDL_Event& event) {
+    return waitForDriverEvent(window, event);
 }
 
 FrameBorders frameBordersOf(SDL_Window* window) {

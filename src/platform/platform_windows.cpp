@@ -1,5 +1,5 @@
 // Files and the framebuffer choice on Windows.
-#include "platform/platform.h"
+#include "platform/platform_frame.h"
 
 #include <windows.h>
 #include <io.h>
@@ -38,6 +38,7 @@ std::FILE* openDumpFile(const char* path) {
 void preferSoftwareFramebuffer() {}
 const char* preferredVideoDriver() { return nullptr; }
 bool runsOnWayland() { return false; }
+bool displayConnectionEnded(SDL_Window*) { return false; }
 Uint32 driverWindowFlags() { return 0; }
 void holdWindowSize(SDL_Window*, SDL_Point) {}
 

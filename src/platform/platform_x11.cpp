@@ -271,6 +271,6 @@ bool waitForEvent(SDL_Window* window, SDL_Event& event) {
             }
         }
     }
-    return SDL_WaitEvent(&event) == 1;
+    return waitForDriverEvent(window, event);
 }
 

@@ -613,6 +613,29 @@ def xwayland_scale_2(ctx):
     start_separated(ctx, sway, noise(29), SESSION, scale=2)
 
 
+@case(ci=True)
+def compositor_gone_ends_the_viewer(ctx):
+    """The compositor killed under a running viewer: natively the viewer ends with 1 and one
+    line that says the connection ended, soon and not only when killed itself; through
+    XWayland Xlib ends it with 1, as when any X server goes (in Xlib's words, which vary)."""
+    native = (r"vramview: waiting for an event failed: the connection to the Wayland display "
+              r"wayland-\d+ ended \([^)\n]+\)\n")
+    xlib = r"(X connection to :\d+ broken|XIO: +fatal IO error .* on X server \":\d+\")"
+    for env, line, whole in ((NATIVE, native, True), (SESSION, xlib, False)):
+        sway = ctx.sway()
+        path = write(os.path.join(ctx.dir, "dump.bin"), noise(32))
+        os.chmod(path, 0o644)
+        viewer = ctx.start(sway, [path], env)
+        viewer.wait_windows()
+        sway.proc.kill()
+        sway.proc.wait()
+        status = viewer.wait_exit(5)
+        err = viewer.stderr()
+        said = re.fullmatch(line, err) if whole else re.match(line, err)
+        check(status == 1 and said is not None,
+              "after the compositor's end: exit %d, stderr %r" % (status, err))
+
+
 class Mutter:
     """One headless mutter (GNOME's compositor) of its own with XWayland, as root in a D-Bus
     session of its own. Its screen cannot be read here (only over PipeWire), so what is read is
