@@ -7,8 +7,10 @@
 # here (libsdl2-dev), fetched with `apt-get source` from the archive apt already uses, and
 # installed as static libraries into BUILD_DIR/sdl2-prefix. That prefix is the cache: while it
 # holds the same SDL2 version, later runs skip everything about SDL. zlib is built the same way
-# from the source of the installed zlib1g-dev, into BUILD_DIR/zlib-prefix. The result is a single
-# BUILD_DIR/vramview.exe with SDL, zlib, the GCC runtime and the C++ library linked in, and
+# from the source of the installed zlib1g-dev, into BUILD_DIR/zlib-prefix, and zstd and xz
+# (liblzma) by their own CMake builds from the sources of the installed libzstd-dev and
+# liblzma-dev, into BUILD_DIR/zstd-prefix and BUILD_DIR/xz-prefix. The result is a single
+# BUILD_DIR/vramview.exe with SDL, zlib, zstd, liblzma, the GCC runtime and the C++ library linked in, and
 # BUILD_DIR/vramview-VERSION-windows-x86_64.zip with it, the README and the licence. CMAKE_ARGS go
 # to the viewer's configure step (e.g. -DCMAKE_CXX_FLAGS=-Werror).
 set -euo pipefail
@@ -136,6 +138,23 @@ package_zip() {
     done
 }
 
+# Unpacks Debian's source of PACKAGE at VERSION under DIR (logging to LOG) and checks that it
+# holds FILE; sets fetched_source to the unpacked folder.
+fetch_source() {
+    local package=$1 version=$2 dir=$3 log=$4 file=$5
+    source_known "$package" "$version" || add_source_entries
+    if ! source_known "$package" "$version"; then
+        echo "build-windows: apt has no source for $package $version" >&2
+        return 1
+    fi
+    (cd "$dir" && logged "$log" apt-get source --only-source "$package=$version")
+    fetched_source=$(find "$dir" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1)
+    if [ -z "$fetched_source" ] || [ ! -f "$fetched_source/$file" ]; then
+        echo "build-windows: no unpacked $package source in $dir" >&2
+        return 1
+    fi
+}
+
 # zlib's library sources compiled straight into a static libz.a: Debian's source has no Windows
 # makefile, and its CMake build would hand the viewer the DLL's import library.
 build_zlib() {
@@ -145,17 +164,8 @@ build_zlib() {
     local source
     rm -rf "$work" "$zlib_prefix" "$zlib_prefix.partial"
     mkdir -p "$work/src" "$work/obj" "$zlib_prefix.partial/include" "$zlib_prefix.partial/lib"
-    source_known "$zlib_package" "$zlib_version" || add_source_entries
-    if ! source_known "$zlib_package" "$zlib_version"; then
-        echo "build-windows: apt has no source for $zlib_package $zlib_version" >&2
-        return 1
-    fi
-    (cd "$work/src" && logged "$log" apt-get source --only-source "$zlib_package=$zlib_version")
-    source=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "$zlib_package-*" | head -n 1)
-    if [ -z "$source" ] || [ ! -f "$source/zlib.h" ]; then
-        echo "build-windows: no unpacked zlib source in $work/src" >&2
-        return 1
-    fi
+    fetch_source "$zlib_package" "$zlib_version" "$work/src" "$log" zlib.h
+    source=$fetched_source
     echo "Building zlib $zlib_version for Windows (log: $log)"
     local name
     for name in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
@@ -170,9 +180,51 @@ build_zlib() {
     echo "zlib for Windows built in $((SECONDS - start)) s"
 }
 
-# libsdl2-dev and zlib1g-dev name the versions to build; the compilers and apt-get source do
-# the rest.
-install_missing g++-mingw-w64-x86-64 dpkg-dev cmake ninja-build libsdl2-dev zlib1g-dev
+# A library with a CMake build of its own (zstd, xz), built static from Debian's source of the
+# installed version into PREFIX: NAME, PACKAGE, VERSION, the folder of its CMakeLists.txt in the
+# source, then its CMake options.
+build_cmake_library() {
+    local name=$1 package=$2 version=$3 prefix_dir=$4 cmake_dir=$5
+    shift 5
+    local work=$build_dir/$name-work
+    local log=$work/build.log
+    local start=$SECONDS
+    local source
+    rm -rf "$work" "$prefix_dir" "$prefix_dir.partial"
+    mkdir -p "$work/src"
+    fetch_source "$package" "$version" "$work/src" "$log" "$cmake_dir/CMakeLists.txt"
+    source=$fetched_source
+    echo "Building $name $version for Windows (log: $log)"
+    logged "$log" cmake -S "$source/$cmake_dir" -B "$work/build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix_dir.partial" "$@"
+    logged "$log" cmake --build "$work/build" -j "$jobs"
+    logged "$log" cmake --install "$work/build"
+    echo "$package $version" >"$prefix_dir.partial/source-version"
+    mv "$prefix_dir.partial" "$prefix_dir"
+    rm -rf "$work"
+    echo "$name for Windows built in $((SECONDS - start)) s"
+}
+
+# Builds NAME from the source of the installed DEV_PACKAGE into PREFIX unless it is cached there.
+cached_or_built() {
+    local name=$1 dev_package=$2 prefix_dir=$3 cmake_dir=$4
+    shift 4
+    local package version
+    package=$(dpkg-query -W -f='${source:Package}' "$dev_package")
+    version=$(dpkg-query -W -f='${source:Version}' "$dev_package")
+    if [ -f "$prefix_dir/source-version" ] &&
+        [ "$(cat "$prefix_dir/source-version")" = "$package $version" ]; then
+        echo "$name $version for Windows: cached in $prefix_dir"
+    else
+        build_cmake_library "$name" "$package" "$version" "$prefix_dir" "$cmake_dir" "$@"
+    fi
+}
+
+# libsdl2-dev, zlib1g-dev, libzstd-dev and liblzma-dev name the versions to build; the compilers
+# and apt-get source do the rest.
+install_missing g++-mingw-w64-x86-64 dpkg-dev cmake ninja-build libsdl2-dev zlib1g-dev libzstd-dev \
+    liblzma-dev
 sdl_package=$(dpkg-query -W -f='${source:Package}' libsdl2-dev)
 sdl_version=$(dpkg-query -W -f='${source:Version}' libsdl2-dev)
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sdl_package $sdl_version" ]; then
@@ -190,11 +242,22 @@ else
     build_zlib
 fi
 
+# zstd's decoder alone (the viewer never compresses), without its x86-64 assembly, which is
+# written for ELF.
+zstd_prefix=$build_dir/zstd-prefix
+cached_or_built zstd libzstd-dev "$zstd_prefix" build/cmake \
+    -DZSTD_BUILD_STATIC=ON -DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_TESTS=OFF \
+    -DZSTD_BUILD_COMPRESSION=OFF -DZSTD_BUILD_DICTBUILDER=OFF -DZSTD_LEGACY_SUPPORT=OFF \
+    -DZSTD_MULTITHREAD_SUPPORT=OFF -DCMAKE_C_FLAGS=-DZSTD_DISABLE_ASM
+xz_prefix=$build_dir/xz-prefix
+cached_or_built xz liblzma-dev "$xz_prefix" . -DBUILD_SHARED_LIBS=OFF -DENABLE_NLS=OFF \
+    -DENABLE_THREADS=OFF
+
 start=$SECONDS
 cmake -S "$root" -B "$build_dir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PREFIX_PATH="$prefix;$zlib_prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix;$zlib_prefix;$zstd_prefix;$xz_prefix" \
     -DVRAMVIEW_TESTS=OFF "$@" >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target vramview pixel_levels
 echo "vramview.exe built in $((SECONDS - start)) s: $build_dir/vramview.exe" \

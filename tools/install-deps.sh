@@ -6,7 +6,7 @@
 # and Wine install their own), `screenshot` for tools/screenshot.sh.
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ libsdl2-dev zlib1g-dev libx11-dev python3)
+build_packages=(cmake ninja-build g++ libsdl2-dev zlib1g-dev libzstd-dev liblzma-dev libx11-dev python3)
 # dpkg-buildflags and dpkg-shlibdeps (dpkg-dev), and file, which CPack's DEB generator runs.
 package_packages=(dpkg-dev file)
 # What the checks of the .deb and the Windows zip run.

@@ -1,5 +1,6 @@
-// Reading the VRAM image out of a raw dump, an ePSXe save state or a no$psx snapshot, each of
-// them either as it is or gzip-compressed.
+// Reading the VRAM image out of a raw dump, an ePSXe save state or a no$psx snapshot, or a save
+// state of RetroArch, PCSX-ReARMed, Mednafen, Beetle PSX, DuckStation or PCSX-Redux, each of them
+// either as it is or compressed.
 #pragma once
 
 #include "pixels/vram_layout.h"
@@ -9,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-enum class DumpKind { Raw, Epsxe, NoPsx };
+enum class DumpKind { Raw, Epsxe, NoPsx, RetroArch, PcsxRearmed, Mednafen, DuckStation, PcsxRedux };
 
 // Byte offsets of the VRAM image inside the two save-state formats.
 constexpr long kEpsxeVramOffset = 2569183;  // 0x2733DF, odd on purpose: the format packs it so
@@ -27,6 +28,9 @@ struct VramReadResult {
     int error;          // errno of a failed read or seek, 0 when the file read cleanly
     std::string inflateFailure = {};  // zlib's reason when a gzip stream cannot be inflated
     bool inflated = false;            // the kind and the image came from a gzip stream's bytes
+    // A save state whose image cannot be had: its kind and what is wrong, e.g. "a RetroArch
+    // save state, cut short in its compressed data".
+    std::string stateFailure = {};
 };
 
 // The most a dump of any kind is read to: the farthest image offset plus the image. A gzip
@@ -35,11 +39,15 @@ constexpr size_t kLongestDumpRead = static_cast<size_t>(kNoPsxVramOffset) + kVra
 
 // Fills vramBuffer from its first byte with at most kVramBytes of the file's image; a short image
 // leaves the rest of the buffer as it was. A gzip file is inflated first and its bytes read by the
-// same rules. Leaves the file open.
+// same rules; a save state is read whole, and gives its whole image or a stateFailure. Leaves
+// the file open.
 VramReadResult readVramImage(std::FILE* file, std::uint8_t* vramBuffer);
 
-// The same rules over a dump held in memory: its kind, its offset, at most kVramBytes of image.
+// The same rules over a dump held in memory: its kind, its image, or why it has none.
 VramReadResult readVramImageFromBytes(const std::uint8_t* bytes, size_t length, std::uint8_t* vramBuffer);
+
+// 1048576 as "1,048,576", for the lines the user is told.
+std::string groupedDigits(std::uint64_t value);
 
 // The system's text for an errno value, for the messages about a dump that cannot be opened or
 // read.
@@ -52,8 +60,9 @@ std::string describeErrno(int error);
 std::string shortImageNotice(const std::string& path, const VramReadResult& read, bool firstLoad);
 
 // What the user is told about a read of the dump at path: why it gave no image, e.g. "cannot
-// read 'x.bin': Is a directory" or "cannot decompress 'x.gz': invalid block type" (the
-// notice empty then); else nothing wrong and the short-image notice.
+// read 'x.bin': Is a directory", "cannot decompress 'x.gz': invalid block type" or "cannot read
+// 'x.state': a RetroArch save state, cut short in its compressed data" (the notice empty then);
+// else nothing wrong and the short-image notice.
 struct ReadReport {
     std::string failure;
     std::string notice;

@@ -40,7 +40,8 @@ bool startsWithGzipMagic(const std::uint8_t* bytes, size_t length) {
     return length >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
 }
 
-GzipInflation inflateGzip(std::FILE* file, const std::uint8_t* head, size_t headLength, size_t limit) {
+GzipInflation inflateGzip(std::FILE* file, const std::uint8_t* head, size_t headLength, size_t limit,
+                          const OutputWanted& outputWanted) {
     GzipInflation result;
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
@@ -64,6 +65,7 @@ GzipInflation inflateGzip(std::FILE* file, const std::uint8_t* head, size_t head
     // memory only as far as the stream reaches it.
     std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[limit]);
     size_t produced = 0;
+    size_t target = 0;
     bool headerTaken = false;
     bool memberEnded = false;
     for (;;) {
@@ -80,7 +82,10 @@ GzipInflation inflateGzip(std::FILE* file, const std::uint8_t* head, size_t head
             if (stream.avail_in < wanted) {
                 if (!headerTaken) result.outcome = GzipOutcome::NotGzip;
                 else if (memberEnded) result.outcome = GzipOutcome::Inflated;
-                else result.reason = "unexpected end of file";
+                else {
+                    result.reason = "unexpected end of file";
+                    result.cutShort = true;
+                }
                 break;
             }
         }
@@ -93,12 +98,15 @@ GzipInflation inflateGzip(std::FILE* file, const std::uint8_t* head, size_t head
             memberEnded = false;
         }
 
-        if (produced == limit) {
-            result.outcome = GzipOutcome::Inflated;
-            break;
+        if (produced >= target) {
+            target = std::min(limit, outputWanted(out.get(), produced));
+            if (produced >= target) {
+                result.outcome = GzipOutcome::Inflated;
+                break;
+            }
         }
         stream.next_out = out.get() + produced;
-        stream.avail_out = static_cast<uInt>(std::min<size_t>(limit - produced, UINT32_MAX));
+        stream.avail_out = static_cast<uInt>(std::min<size_t>(target - produced, UINT32_MAX));
         const uInt room = stream.avail_out;
         const int code = inflate(&stream, Z_NO_FLUSH);
         produced += room - stream.avail_out;
@@ -127,7 +135,7 @@ GzipInflation inflateGzip(std::FILE* file, const std::uint8_t* head, size_t head
         result.length = readSoFar.size();
         result.bytes.reset(new std::uint8_t[result.length]);
         std::memcpy(result.bytes.get(), readSoFar.data(), result.length);
-    } else if (result.outcome == GzipOutcome::Inflated) {
+    } else if (headerTaken) {
         result.length = produced;
         result.bytes = std::move(out);
     }

@@ -1,6 +1,7 @@
 // The bad-input harness: child processes, the in-process viewer, stderr capture, FIFO writers.
 #include "bad_input_harness.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -366,4 +367,43 @@ int reloadThenQuit(ViewerState& state) {
     pushEvent(keyEvent(SDL_KEYUP, SDLK_RETURN));
     pushEvent(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
     return runUntilExit(state);
+}
+
+PeakMemory peakMemoryOfViewerOn(const std::string& file, const std::string& dir) {
+    const std::string report = dir + "/peak-memory.txt";
+    PeakMemory peak;
+    auto endViewerInItsWait = [&](pid_t time) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartLimitMs);
+        const std::string self = std::to_string(time);
+        const std::string childList = "/proc/" + self + "/task/" + self + "/children";
+        bool sawWaiting = false;
+        while (std::chrono::steady_clock::now() < deadline && !hasEnded(time)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            long viewer = 0;
+            if (std::FILE* children = std::fopen(childList.c_str(), "r")) {
+                if (std::fscanf(children, "%ld", &viewer) != 1) viewer = 0;
+                std::fclose(children);
+            }
+            const bool waiting = viewer > 0 && sleepsInItsWait(static_cast<pid_t>(viewer));
+            // Seen in its wait twice in a row: settled in the event loop.
+            if (waiting && sawWaiting) {
+                peak.taken = kill(static_cast<pid_t>(viewer), SIGTERM) == 0;
+                return;
+            }
+            sawWaiting = waiting;
+        }
+    };
+    const ProcessResult r = runBinary({"-f", "%M", "-o", report, VRAMVIEW_BINARY, file}, dir,
+                                      kStartLimitMs + 20000, endViewerInItsWait, "/usr/bin/time");
+    peak.err = r.err;
+    // The figure is the report's last line (after "Command terminated by signal 15", if so).
+    std::FILE* text = std::fopen(report.c_str(), "r");
+    char line[256];
+    while (text && std::fgets(line, sizeof line, text)) {
+        if (std::isdigit(static_cast<unsigned char>(line[0]))) peak.kib = std::atol(line);
+    }
+    if (text) std::fclose(text);
+    unlink(report.c_str());
+    return peak;
 }

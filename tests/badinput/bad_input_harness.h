@@ -82,6 +82,36 @@ void expectRunsAfterNotices(const ProcessResult& r, const std::vector<std::strin
 // Ended on its own with exit code 1 and the one line "vramview: <line>" on standard error.
 void expectFailsWith(const ProcessResult& r, const std::string& line);
 
+// Peak resident memory of the viewer on `file` in KiB, as time(1) sees it from outside (a child
+// forked from this test would carry the test's own memory in its figure), and whether the viewer
+// took the file (it reached its event loop, and SIGTERM then ended it).
+struct PeakMemory {
+    long kib = 0;
+    bool taken = false;
+    std::string err;
+};
+
+PeakMemory peakMemoryOfViewerOn(const std::string& file, const std::string& dir);
+
+// Whether this build, the viewer with it, runs under AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitized = true;
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+
+// The reader reserves its largest buffer (64 MiB, the most of a state it reads) uninitialised,
+// so that only the pages it fills cost memory; AddressSanitizer, though, writes the shadow of the
+// whole block when it is made, an eighth of its size.
+constexpr long kReservedShadowKiB = kAddressSanitized ? 64 * 1024 / 8 : 0;
+
+
 // startViewer with "vramview" followed by args.
 bool startInProcess(ViewerState& state, std::vector<std::string> args, int& exitCode);
 

@@ -222,67 +222,6 @@ TEST_F(BadInput, GzipThroughAFifoIsReadWhole) {
     }
 }
 
-// Peak resident memory of the viewer on `file` in KiB, as time(1) sees it from outside (a child
-// forked from this test would carry the test's own memory in its figure), and whether the viewer
-// took the file (it reached its event loop, and SIGTERM then ended it).
-struct PeakMemory {
-    long kib = 0;
-    bool taken = false;
-    std::string err;
-};
-
-PeakMemory peakMemoryOfViewerOn(const std::string& file, const std::string& dir) {
-    const std::string report = dir + "/peak-memory.txt";
-    PeakMemory peak;
-    auto endViewerInItsWait = [&](pid_t time) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartLimitMs);
-        const std::string self = std::to_string(time);
-        const std::string childList = "/proc/" + self + "/task/" + self + "/children";
-        bool sawWaiting = false;
-        while (std::chrono::steady_clock::now() < deadline && !hasEnded(time)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            long viewer = 0;
-            if (std::FILE* children = std::fopen(childList.c_str(), "r")) {
-                if (std::fscanf(children, "%ld", &viewer) != 1) viewer = 0;
-                std::fclose(children);
-            }
-            const bool waiting = viewer > 0 && sleepsInItsWait(static_cast<pid_t>(viewer));
-            // Seen in its wait twice in a row: settled in the event loop.
-            if (waiting && sawWaiting) {
-                peak.taken = kill(static_cast<pid_t>(viewer), SIGTERM) == 0;
-                return;
-            }
-            sawWaiting = waiting;
-        }
-    };
-    const ProcessResult r = runBinary({"-f", "%M", "-o", report, VRAMVIEW_BINARY, file}, dir,
-                                      kStartLimitMs + 20000, endViewerInItsWait, "/usr/bin/time");
-    peak.err = r.err;
-    // The figure is the report's last line (after "Command terminated by signal 15", if so).
-    std::FILE* text = std::fopen(report.c_str(), "r");
-    char line[256];
-    while (text && std::fgets(line, sizeof line, text)) {
-        if (std::isdigit(static_cast<unsigned char>(line[0]))) peak.kib = std::atol(line);
-    }
-    if (text) std::fclose(text);
-    unlink(report.c_str());
-    return peak;
-}
-
-// Whether this build, the viewer with it, runs under AddressSanitizer.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitized = true;
-#else
-constexpr bool kAddressSanitized = false;
-#endif
-#else
-constexpr bool kAddressSanitized = false;
-#endif
-
 // What a gzip file may cost beyond a raw load of the same dump is the inflated bytes, at most a
 // no$psx snapshot's reach, and a little for zlib: never what the stream would inflate to.
 TEST_F(BadInput, GzipFilesCostAtMostTheirInflatedReachInMemory) {
@@ -293,7 +232,7 @@ TEST_F(BadInput, GzipFilesCostAtMostTheirInflatedReachInMemory) {
     // The farthest reach of the inflation, and 1 MiB for zlib's state and the input buffer;
     // under AddressSanitizer every byte touched also costs an eighth of a byte of shadow memory.
     const long reachKiB = static_cast<long>((kNoPsxOffset + kImageBytes) / 1024);
-    const long allowanceKiB = reachKiB + (kAddressSanitized ? reachKiB / 8 : 0) + 1024;
+    const long allowanceKiB = reachKiB + (kAddressSanitized ? reachKiB / 8 : 0) + kReservedShadowKiB + 1024;
     const struct {
         const char* name;
         std::function<std::vector<Uint8>()> file;

@@ -91,25 +91,73 @@ void recoverFromAFailedLoad() {
     if (!reloadDump(state)) violated("reload of an empty file: " + state.failure);
 }
 
+// Whether the bytes begin like a save state of today's emulators or data compressed around one
+// (RetroArch, PCSX-ReARMed, Mednafen, DuckStation; zstd, xz, zlib; PCSX-Redux's message, which
+// starts with its field 1). Their walks are the reader's own; here only what must hold for any
+// of them is checked: a load gives a whole image or fails with one line naming the file, and a
+// failed load leaves the image as it was.
+bool beginsLikeAState(const Uint8* bytes, size_t size) {
+    static const char* const magics[] = {"RASTATE", "#RZIPv\x01#", "STv4 PCSX", "MDFNSVST",
+                                         "MEDNAFENSVESTATE", "DUCC", "\x28\xB5\x2F\xFD", "\xFD" "7zXZ"};
+    for (const char* magic : magics) {
+        const size_t length = std::strlen(magic);
+        if (size >= length && std::memcmp(bytes, magic, length) == 0) return true;
+    }
+    return (size >= 2 && bytes[0] == 0x78) || (size >= 1 && bytes[0] == 0x0A);
+}
+
+// A state's load: either whole, the image then the viewer's (checked against itself at every
+// later reload), or a failure with the one line, the image untouched. False after a failure.
+bool expectStateLoad() {
+    ViewerState& state = session->state;
+    if (!reloadDump(state)) {
+        const std::string prefix = "cannot ";
+        if (state.failure.rfind(prefix, 0) != 0 || state.failure.find(session->path) == std::string::npos ||
+            state.failure.find('\n') != std::string::npos) {
+            violated("a state's failure line: '" + state.failure + "'");
+        }
+        if (std::memcmp(state.screens.vramBuffer, session->expectedVram.data(), 1048576) != 0) {
+            violated("a failed state load changed the image");
+        }
+        recoverFromAFailedLoad();
+        return false;
+    }
+    std::memcpy(session->expectedVram.data(), state.screens.vramBuffer, 1048576);
+    return true;
+}
+
 // The image the input's file must give. A gzip file goes by what gzread gives: its inflated
 // bytes; or, where gzread fails, either the viewer's one-line failure with the same reason (and
 // the image untouched), or a raw reading when zlib refused the header before any data. False
 // when the load failed as it should, so that nothing is left to view.
 bool expectLoadOfFile(const FuzzInput& input) {
     if (input.fileSize < 2 || input.file[0] != 0x1F || input.file[1] != 0x8B) {
+        if (beginsLikeAState(input.file, input.fileSize)) return expectStateLoad();
         expectLoadOf(input.file, input.fileSize);
         return true;
     }
     std::vector<Uint8> inflated;
     std::string reason;
-    if (gzreadDumpFile(inflated, reason)) {
+    const bool whole = gzreadDumpFile(inflated, reason);
+    if (beginsLikeAState(inflated.data(), inflated.size())) return expectStateLoad();
+    if (whole) {
         expectLoadOf(inflated.data(), inflated.size());
         return true;
     }
     ViewerState& state = session->state;
     if (!reloadDump(state)) {
         const std::string expected = "cannot decompress '" + session->path + "': " + reason;
-        if (state.failure != expected) {
+        // A stream that breaks off inside a save state names the state, and zlib's reason or
+        // the cut.
+        const std::string asState = "cannot read '" + session->path + "': a ";
+        const std::string stateEnding = reason == "unexpected end of file"
+                                            ? ", cut short in its compressed data"
+                                            : " (gzip: " + reason + ")";
+        const bool namesState = state.failure.rfind(asState, 0) == 0 &&
+                                state.failure.size() > stateEnding.size() &&
+                                state.failure.compare(state.failure.size() - stateEnding.size(),
+                                                      stateEnding.size(), stateEnding) == 0;
+        if (state.failure != expected && !namesState) {
             violated("failure '" + state.failure + "', not '" + expected + "'");
         }
         if (std::memcmp(state.screens.vramBuffer, session->expectedVram.data(), 1048576) != 0) {

@@ -3,9 +3,12 @@
 // demonstration image cut to a few sizes, the save-state magics alone and with a little data,
 // save states reaching just past their image offset, 0 to 4 bytes and pseudo-random bytes, and
 // gzip-compressed files: whole dumps and states, a named header, two members, an empty member,
-// a stream cut short, a zero bomb and raw bytes behind the gzip magic.
+// a stream cut short, a zero bomb and raw bytes behind the gzip magic; and a save state of each
+// format of today's emulators (RetroArch's RZIP and RASTATE, PCSX-ReARMed, Mednafen and Beetle
+// PSX, DuckStation in each compression, PCSX-Redux), some inside zlib, zstd or xz.
 #include "fuzz_input.h"
 #include "gzip_fixtures.h"
+#include "state_fixtures.h"
 #include "synthetic_vram.h"
 
 #include <cstddef>
@@ -78,6 +81,26 @@ int main(int argc, char** argv) {
          concat(gzipBytes(prefix(demo, 2048)), gzipBytes(prefix(makeNoiseVram(3), 2048))));
     seed("gzip-empty-member", none, gzipBytes({}));
     seed("gzip-cut-short", none, prefix(gzipBytes(demo), 5000));
+
+    // A state of each format of today's emulators, compressed where the emulator compresses it,
+    // so that the walks start whole within the fuzzer's length limit; uncompressed ones are cut
+    // by that limit and start the walks of cut states.
+    const MednafenLayout beetle = {true, 0, 0, false, false};
+    const MednafenLayout slotSave = {false, 320, 240, false, false};
+    seed("retroarch-rzip-beetle", none, rzipBytes(rastateBytes(mednafenState(demo, beetle))));
+    seed("retroarch-rzip-pcsx-rearmed", none, rzipBytes(rastateBytes(pcsxRearmedState(demo))));
+    seed("retroarch-rastate-pcsx-rearmed", none, rastateBytes(pcsxRearmedState(demo)));
+    seed("pcsx-rearmed-zstd", none, zstdBytes(pcsxRearmedState(demo)));
+    seed("mednafen-slot-save-gzip", none, gzipBytes(mednafenState(demo, slotSave)));
+    seed("mednafen-big-endian-xz", none, xzBytes(mednafenState(demo, {false, 0, 0, true, true})));
+    seed("beetle-zlib", none, zlibBytes(mednafenState(demo, beetle)));
+    for (std::uint32_t compression = 0; compression < 4; ++compression) {
+        seed("duckstation-58-" + std::to_string(compression), none,
+             duckstationState(demo, compression, 58, false));
+        seed("duckstation-69-" + std::to_string(compression), none,
+             duckstationState(demo, compression, 69, true));
+    }
+    seed("pcsx-redux", none, pcsxReduxState(demo));
     seed("gzip-bomb", none, gzipZeroBomb(bytesOf("ePSXe"), 256u << 20));
     seed("gzip-magic-raw", none, concat(bytesOf("\x1F\x8B"), prefix(demo, 4096)));
 

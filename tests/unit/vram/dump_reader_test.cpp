@@ -72,6 +72,7 @@ const char* kindName(DumpKind kind) {
         case DumpKind::Raw: return "raw";
         case DumpKind::Epsxe: return "ePSXe";
         case DumpKind::NoPsx: return "no$psx";
+        default: break;
     }
     return "?";
 }
