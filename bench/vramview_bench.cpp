@@ -7,6 +7,7 @@
 // Shift or in a case that must not allocate, an operation or load that fails, a run skipped or
 // left without its figure.
 #include "alloc_count.h"
+#include "state_open_bench.h"
 
 #include "app/load_cycle.h"
 #include "app/viewer.h"
@@ -792,6 +793,8 @@ int main(int argc, char** argv) {
     for (const Case& c : cases) figures.push_back(measureCase(c, b));
     const LoadBreakdown load = measureLoadParts(b);
 
+    const std::vector<StateOpen> stateOpens = makeStateOpens(dir, b.faults);
+    registerStateOpens(stateOpens, b.faults);
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case* c = &cases[i];
         const Traffic* traffic = &figures[i].traffic;
@@ -816,6 +819,7 @@ int main(int argc, char** argv) {
         figures[i].baselineNs = medians[baselineName(cases[i].name)];
     }
     printTable(cases, figures, load, repetitions);
+    printStateOpenTable(stateOpens, medians);
     // A case or baseline without a figure was skipped (an error, or a run that never ended);
     // a filter on the command line leaves out what it does not match, and that is no fault.
     if (!filtered) {
@@ -828,6 +832,7 @@ int main(int argc, char** argv) {
 
     teardownViewer(b.viewer);
     unlink(dumpPath.c_str());
+    for (const StateOpen& open : stateOpens) unlink(open.path.c_str());
     rmdir(dir);
     std::printf("\nChecked (fail the run): no allocation on a press without Shift (Backquote: "
                 "SDL's title copies only), none in the cases that must not allocate, no failed "

@@ -310,10 +310,19 @@ StateProbe probePcsxReduxState(const std::uint8_t* bytes, size_t length, bool fi
 }
 
 size_t findDuckstationVram(const std::uint8_t* bytes, size_t length, size_t from) {
-    const std::uint8_t* end = bytes + length;
-    const std::uint8_t* at = std::search(bytes + std::min(from, length), end, kDuckstationMarker,
-                                         kDuckstationMarker + sizeof kDuckstationMarker);
-    return at == end ? kNoDuckstationVram : static_cast<size_t>(at - bytes) + sizeof kDuckstationMarker;
+    // memchr for the marker's first byte, then the rest: several times faster than a search
+    // byte by byte over the megabytes of RAM before the marker.
+    const size_t last = length < sizeof kDuckstationMarker ? 0 : length - sizeof kDuckstationMarker + 1;
+    for (size_t at = from; at < last;) {
+        const void* hit = std::memchr(bytes + at, kDuckstationMarker[0], last - at);
+        if (!hit) break;
+        at = static_cast<size_t>(static_cast<const std::uint8_t*>(hit) - bytes);
+        if (std::memcmp(bytes + at, kDuckstationMarker, sizeof kDuckstationMarker) == 0) {
+            return at + sizeof kDuckstationMarker;
+        }
+        ++at;
+    }
+    return kNoDuckstationVram;
 }
 
 size_t duckstationSearchResumesAt(size_t length) {
