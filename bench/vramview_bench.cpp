@@ -322,16 +322,6 @@ static const char* viewName(ViewMode mode) {
     return "24bpp";
 }
 
-static const char* levelName(KernelLevel level) {
-    switch (level) {
-        case KernelLevel::Portable: return "portable";
-        case KernelLevel::Ssse3: return "SSSE3";
-        case KernelLevel::Avx2: return "AVX2";
-        case KernelLevel::Avx512Vbmi: break;
-    }
-    return "AVX-512 VBMI";
-}
-
 // The shown indexed view's unpack and copy alone, as renderModeView runs it.
 static bool unpackSelection(ViewerState& v, const PixelLoops& loops) {
     const WordRect& sel = v.view.selection;
@@ -418,7 +408,7 @@ static std::vector<Case> makeCases() {
     const int best = static_cast<int>(availableKernelLevel());
     for (int level = 0; level <= best; ++level) {
         const PixelLoops loops = choosePixelLoops(static_cast<KernelLevel>(level));
-        const std::string suffix = std::string(" [") + levelName(loops.level) + "]";
+        const std::string suffix = std::string(" [") + kernelLevelName(loops.level) + "]";
         cases.push_back({"margin repaint" + suffix, 0.0, true,
                          [](Bench& b) { enterView(b.viewer, ViewMode::Bpp8, false); }, nullptr,
                          [loops](Bench& b) {
@@ -686,7 +676,7 @@ static void printTable(const std::vector<Case>& cases, const std::vector<CaseFig
     std::printf("\nMedians of %d repetitions; ratio = case / baseline moving the same bytes.\n",
                 repetitions > 0 ? repetitions : 1);
     std::printf("Pixel loops: %s, the best this CPU runs; the cases marked [level] force one.\n",
-                levelName(availableKernelLevel()));
+                kernelLevelName(availableKernelLevel()));
     std::printf("Allocations and minor page faults are per operation; allocations count every heap "
                 "allocation (SDL's in brackets).%s\n\n",
                 countsEveryAllocation() ? "" : " Only SDL's could be counted in this build.");

@@ -31,7 +31,7 @@ void decodeIndexed8(const Uint8* vram, const SDL_Rect& selection, Uint8* pixels,
 }
 
 template <typename Format>
-static void fillIndexTable(const SDL_Palette* palette, IndexTable& entries) {
+void fillIndexTable(const SDL_Palette* palette, IndexTable& entries) {
     typename Format::Pixel* table = entriesOf<Format>(entries);
     std::memset(table, 0, 256 * sizeof table[0]);
     const int colors = palette->ncolors < 256 ? palette->ncolors : 256;
@@ -48,7 +48,7 @@ static void lookUpIndexRow(const Uint8* __restrict in, typename Format::Pixel* _
 }
 
 template <typename Format>
-static void lookUpIndexRows(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
+void lookUpIndexRows(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
                             int width, int rows, const IndexTable& table) {
     for (int row = 0; row < rows; ++row) {
         lookUpIndexRow<Format>(
@@ -98,7 +98,7 @@ static void unpackNibbleRowsFrom(const IndexRows& r, const typename Format::Pixe
 }
 
 template <typename Format>
-static void unpackNibbleRowsPortable(const IndexRows& rows, const IndexTable& table) {
+void unpackNibbleRowsPortable(const IndexRows& rows, const IndexTable& table) {
     unpackNibbleRowsFrom<Format>(rows, entriesOf<Format>(table), 0);
 }
 
@@ -119,7 +119,7 @@ static void unpackByteRowsFrom(const IndexRows& r, const typename Format::Pixel*
 }
 
 template <typename Format>
-static void unpackByteRowsPortable(const IndexRows& rows, const IndexTable& table) {
+void unpackByteRowsPortable(const IndexRows& rows, const IndexTable& table) {
     unpackByteRowsFrom<Format>(rows, entriesOf<Format>(table), 0);
 }
 
@@ -128,7 +128,7 @@ static void unpackByteRowsPortable(const IndexRows& rows, const IndexTable& tabl
 // each index looked up in four 16-byte tables (one for each byte of the pixel) by a byte
 // shuffle, and the four bytes interleaved back into pixels. The bytes after the last whole
 // block go the portable way.
-__attribute__((target("ssse3"))) static void unpackNibbleRowsSsse3(const IndexRows& r,
+__attribute__((target("ssse3"))) void unpackNibbleRowsSsse3(const IndexRows& r,
                                                                   const IndexTable& entries) {
     const Uint32* table = entries.xrgb8888;
     Uint8 planes[4][16];
@@ -179,7 +179,7 @@ __attribute__((target("ssse3"))) static void unpackNibbleRowsSsse3(const IndexRo
 // for pixels of B bytes; so the indices are first put into that order. The bytes after the
 // last whole block go the portable way.
 template <typename Format>
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) static void unpackByteRowsAvx512Vbmi(
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void unpackByteRowsAvx512Vbmi(
     const IndexRows& r, const IndexTable& entries) {
     const typename Format::Pixel* table = entriesOf<Format>(entries);
     constexpr int kBytes = sizeof(typename Format::Pixel);
@@ -241,26 +241,17 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) static void unpackByteRow
 }
 #endif
 
-void chooseIndexLoops(KernelLevel level, PixelLoops& loops) {
-    forEachWindowFormat([&](auto format) {
-        using Format = decltype(format);
-        WindowLoops& into = loopsInto<Format>(loops);
-        into.unpackNibbleRows = unpackNibbleRowsPortable<Format>;
-        into.unpackByteRows = unpackByteRowsPortable<Format>;
-        into.lookUpIndexRows = lookUpIndexRows<Format>;
-        into.fillIndexTable = fillIndexTable<Format>;
+// The forms of every window format, for the table of loops.
+template void fillIndexTable<Xrgb8888>(const SDL_Palette*, IndexTable&);
+template void fillIndexTable<Rgb565>(const SDL_Palette*, IndexTable&);
+template void lookUpIndexRows<Xrgb8888>(const Uint8*, int, Uint8*, int, int, int,
+                                        const IndexTable&);
+template void lookUpIndexRows<Rgb565>(const Uint8*, int, Uint8*, int, int, int, const IndexTable&);
+template void unpackNibbleRowsPortable<Xrgb8888>(const IndexRows&, const IndexTable&);
+template void unpackNibbleRowsPortable<Rgb565>(const IndexRows&, const IndexTable&);
+template void unpackByteRowsPortable<Xrgb8888>(const IndexRows&, const IndexTable&);
+template void unpackByteRowsPortable<Rgb565>(const IndexRows&, const IndexTable&);
 #if VRAMVIEW_WIDE_KERNELS
-        if (level >= KernelLevel::Avx512Vbmi) {
-            into.unpackByteRows = unpackByteRowsAvx512Vbmi<Format>;
-        }
+template void unpackByteRowsAvx512Vbmi<Xrgb8888>(const IndexRows&, const IndexTable&);
+template void unpackByteRowsAvx512Vbmi<Rgb565>(const IndexRows&, const IndexTable&);
 #endif
-    });
-#if VRAMVIEW_X86_KERNELS
-    // The nibbles' byte shuffles build four-byte pixels only.
-    if (level >= KernelLevel::Ssse3) {
-        loopsInto<Xrgb8888>(loops).unpackNibbleRows = unpackNibbleRowsSsse3;
-    }
-#else
-    (void)level;
-#endif
-}

@@ -13,6 +13,13 @@ enum class KernelLevel { Portable, Ssse3, Avx2, Avx512Vbmi };
 // The highest level that this CPU and this build can run.
 KernelLevel availableKernelLevel();
 
+// The level the viewer runs: Portable when the environment variable VRAMVIEW_PORTABLE_LOOPS is
+// set to anything but "" or "0", else availableKernelLevel().
+KernelLevel kernelLevelToRun();
+
+// The level's name, one word in lower case: "portable", "ssse3", "avx2", "avx512vbmi".
+const char* kernelLevelName(KernelLevel level);
+
 // Rows of packed palette indices in, rows of the indexed surface and of its pixels (in the
 // window's format) out, all from their top-left corners.
 struct IndexRows {
@@ -67,7 +74,8 @@ struct PixelLoops {
     WindowLoops into[kWindowFormats];
 };
 
-// The loops of a level, which must be at most availableKernelLevel().
+// The loops of a level, which must be at most availableKernelLevel(): for each loop the best
+// form the level runs, from one table of every form (pixel_loops.cpp).
 PixelLoops choosePixelLoops(KernelLevel level);
 
 // A 5-bit component widened to 8 bits as SDL widens it: v * 255 / 31, rounded down.

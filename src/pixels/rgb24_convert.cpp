@@ -8,7 +8,7 @@
 #endif
 
 // Pixels i and i + 1 from one 8-byte read at pixel i: bytes 0-3 are the first, bytes 3-6 the
-// second (the host is little-endian, as everywhere in the viewer).
+// second (the host is little-endian, as loop_forms.h makes sure).
 static Uint64 twoPixelsAt(const Uint8* bytes) {
     Uint64 eight;
     std::memcpy(&eight, bytes, 8);
@@ -24,7 +24,7 @@ static void convertRowTail(const Uint8* source, Uint8* target) {
     for (int i = kGrouped; i < kRgb24Width; ++i) std::memcpy(target + 4 * i, source + 3 * i, 4);
 }
 
-static void convertRgb24PixelsPortable(const Uint8* vram, Uint8* rgb24) {
+void convertRgb24PixelsPortable(const Uint8* vram, Uint8* rgb24) {
     for (int row = 0; row < kVramHeight; ++row) {
         const Uint8* source = vram + row * kVramRowBytes;
         Uint8* target = rgb24 + row * kRgb24Pitch;
@@ -42,8 +42,8 @@ static void convertRgb24PixelsPortable(const Uint8* vram, Uint8* rgb24) {
 #if VRAMVIEW_X86_KERNELS
 // One 16-byte read at pixel i holds pixels i to i + 3 in its bytes 0-3, 3-6, 6-9 and 9-12; one
 // byte shuffle lays them out as four 32-bit pixels.
-__attribute__((target("ssse3"))) static void convertRgb24PixelsSsse3(const Uint8* vram,
-                                                                     Uint8* rgb24) {
+__attribute__((target("ssse3"))) void convertRgb24PixelsSsse3(const Uint8* vram,
+                                                              Uint8* rgb24) {
     const __m128i spread = _mm_setr_epi8(0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12);
     for (int row = 0; row < kVramHeight; ++row) {
         const Uint8* source = vram + row * kVramRowBytes;
@@ -57,12 +57,3 @@ __attribute__((target("ssse3"))) static void convertRgb24PixelsSsse3(const Uint8
     }
 }
 #endif
-
-void chooseRgb24Conversion(KernelLevel level, PixelLoops& loops) {
-    loops.convertRgb24Pixels = convertRgb24PixelsPortable;
-#if VRAMVIEW_X86_KERNELS
-    if (level >= KernelLevel::Ssse3) loops.convertRgb24Pixels = convertRgb24PixelsSsse3;
-#else
-    (void)level;
-#endif
-}

@@ -60,36 +60,48 @@ SDL_FORCE_INLINE void copyRowsInline(const Uint8* source, int sourcePitch, Uint8
     }
 }
 
-template <typename In, typename Out, void (*copyRow)(const In*, Out*, int)>
-void copyRowsPortable(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
-                      int width, int rows) {
-    copyRowsInline<In, Out, copyRow>(source, sourcePitch, target, targetPitch, width, rows);
+template <typename Format>
+void copyVram15RowsPortable(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
+                            int width, int rows) {
+    copyRowsInline<Uint16, typename Format::Pixel, copyVram15Row<Format>>(
+        source, sourcePitch, target, targetPitch, width, rows);
+}
+
+template <typename Format>
+void copyRgb24RowsPortable(const Uint8* source, int sourcePitch, Uint8* target, int targetPitch,
+                           int width, int rows) {
+    copyRowsInline<Uint32, typename Format::Pixel, copyRgb24Row<Format>>(
+        source, sourcePitch, target, targetPitch, width, rows);
 }
 
 #if VRAMVIEW_WIDE_KERNELS
 // The same loops where the compiler's vectors are twice as wide.
-template <typename In, typename Out, void (*copyRow)(const In*, Out*, int)>
-__attribute__((target("avx2"))) void copyRowsAvx2(const Uint8* source, int sourcePitch,
-                                                  Uint8* target, int targetPitch, int width,
-                                                  int rows) {
-    copyRowsInline<In, Out, copyRow>(source, sourcePitch, target, targetPitch, width, rows);
+template <typename Format>
+__attribute__((target("avx2"))) void copyVram15RowsAvx2(const Uint8* source, int sourcePitch,
+                                                        Uint8* target, int targetPitch,
+                                                        int width, int rows) {
+    copyRowsInline<Uint16, typename Format::Pixel, copyVram15Row<Format>>(
+        source, sourcePitch, target, targetPitch, width, rows);
+}
+
+template <typename Format>
+__attribute__((target("avx2"))) void copyRgb24RowsAvx2(const Uint8* source, int sourcePitch,
+                                                       Uint8* target, int targetPitch, int width,
+                                                       int rows) {
+    copyRowsInline<Uint32, typename Format::Pixel, copyRgb24Row<Format>>(
+        source, sourcePitch, target, targetPitch, width, rows);
 }
 #endif
 
-void chooseRowCopies(KernelLevel level, PixelLoops& loops) {
-    forEachWindowFormat([&](auto format) {
-        using Format = decltype(format);
-        using Pixel = typename Format::Pixel;
-        WindowLoops& into = loopsInto<Format>(loops);
-        into.copyVram15Rows = copyRowsPortable<Uint16, Pixel, copyVram15Row<Format>>;
-        into.copyRgb24Rows = copyRowsPortable<Uint32, Pixel, copyRgb24Row<Format>>;
+// The forms of every window format, for the table of loops.
+template void copyVram15RowsPortable<Xrgb8888>(const Uint8*, int, Uint8*, int, int, int);
+template void copyVram15RowsPortable<Rgb565>(const Uint8*, int, Uint8*, int, int, int);
+template void copyRgb24RowsPortable<Xrgb8888>(const Uint8*, int, Uint8*, int, int, int);
+template void copyRgb24RowsPortable<Rgb565>(const Uint8*, int, Uint8*, int, int, int);
 #if VRAMVIEW_WIDE_KERNELS
-        if (level >= KernelLevel::Avx2) {
-            into.copyVram15Rows = copyRowsAvx2<Uint16, Pixel, copyVram15Row<Format>>;
-            into.copyRgb24Rows = copyRowsAvx2<Uint32, Pixel, copyRgb24Row<Format>>;
-        }
-#else
-        (void)level;
+template void copyVram15RowsAvx2<Xrgb8888>(const Uint8*, int, Uint8*, int, int, int);
+template void copyVram15RowsAvx2<Rgb565>(const Uint8*, int, Uint8*, int, int, int);
+template void copyRgb24RowsAvx2<Xrgb8888>(const Uint8*, int, Uint8*, int, int, int);
+template void copyRgb24RowsAvx2<Rgb565>(const Uint8*, int, Uint8*, int, int, int);
 #endif
-    });
-}
+

@@ -8,7 +8,7 @@
 
 struct Screens {
     // The pixel loops for this CPU, chosen once when the record is made (once a run).
-    PixelLoops pixelLoops = choosePixelLoops(availableKernelLevel());
+    PixelLoops pixelLoops = choosePixelLoops(kernelLevelToRun());
 
     // Windows and their surfaces. The overview is window ID 1, the Mode viewer ID 2.
     SDL_Window* overviewWindow = nullptr;

@@ -18,16 +18,6 @@ inline std::vector<KernelLevel> levelsThisCpuRuns() {
     return levels;
 }
 
-inline const char* kernelLevelName(KernelLevel level) {
-    switch (level) {
-        case KernelLevel::Portable: return "Portable";
-        case KernelLevel::Ssse3: return "Ssse3";
-        case KernelLevel::Avx2: return "Avx2";
-        case KernelLevel::Avx512Vbmi: break;
-    }
-    return "Avx512Vbmi";
-}
-
 // How GoogleTest prints a level in its messages.
 inline void PrintTo(KernelLevel level, std::ostream* os) { *os << kernelLevelName(level); }
 

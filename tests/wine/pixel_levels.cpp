@@ -29,16 +29,6 @@ std::vector<Uint8> noise(size_t size, Uint32 seed) {
     return bytes;
 }
 
-const char* levelName(KernelLevel level) {
-    switch (level) {
-        case KernelLevel::Portable: return "portable";
-        case KernelLevel::Ssse3: return "ssse3";
-        case KernelLevel::Avx2: return "avx2";
-        case KernelLevel::Avx512Vbmi: break;
-    }
-    return "avx512vbmi";
-}
-
 // Odd widths and offsets, so every loop runs its vector body and its tail, from unaligned rows.
 constexpr int kWidth = 1021, kRows = 7, kSourcePitch = kVramRowBytes;
 
@@ -152,9 +142,9 @@ int main(int, char**) {
         runLoops(choosePixelLoops(kernelLevel), in, names, out);
         if (level == 0) portable = out;
         for (size_t i = 0; i < out.size(); ++i) {
-            std::printf("%-10s %-30s %016llx\n", levelName(kernelLevel), names[i].c_str(), out[i]);
+            std::printf("%-10s %-30s %016llx\n", kernelLevelName(kernelLevel), names[i].c_str(), out[i]);
             if (out[i] != portable[i]) {
-                std::printf("%s: %s differs from the portable loop\n", levelName(kernelLevel),
+                std::printf("%s: %s differs from the portable loop\n", kernelLevelName(kernelLevel),
                             names[i].c_str());
                 status = 1;
             }
