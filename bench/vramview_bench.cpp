@@ -184,8 +184,8 @@ static void addWholeImage(Traffic& traffic, ViewMode mode, int windowPitch) {
 static void addTitles(Traffic& traffic, const ViewerState& v) {
     traffic.push_back({Titles, 0, 0, Titles, 0, 0, 1, 0, 2 * 256 + 128});
     const int overviewLength =
-        static_cast<int>(std::strlen(SDL_GetWindowTitle(v.screens.overviewWindow)));
-    const int modeLength = static_cast<int>(std::strlen(SDL_GetWindowTitle(v.screens.modeWindow)));
+        static_cast<int>(std::strlen(SDL_GetWindowTitle(v.screens.overviewWindow.get())));
+    const int modeLength = static_cast<int>(std::strlen(SDL_GetWindowTitle(v.screens.modeWindow.get())));
     traffic.push_back({Titles, 0, 0, Titles, 640, 0, 1, overviewLength + 1, overviewLength + 1});
     traffic.push_back({Titles, 0, 0, Titles, 832, 0, 1, modeLength + 1, modeLength + 1});
 }
@@ -244,7 +244,7 @@ static void enterView(ViewerState& v, ViewMode mode, bool clut) {
 }
 
 static int modeWindowPitch(ViewerState& v) {
-    SDL_Surface* surface = SDL_GetWindowSurface(v.screens.modeWindow);
+    SDL_Surface* surface = SDL_GetWindowSurface(v.screens.modeWindow.get());
     return surface ? surface->pitch : 0;
 }
 
@@ -328,9 +328,9 @@ static bool unpackSelection(ViewerState& v, const PixelLoops& loops) {
     const IndexPacking packing =
         v.view.viewMode == ViewMode::Bpp8 ? IndexPacking::Bytes : IndexPacking::Nibbles;
     return unpackIndexedAndCopy(
-        loops, packing, v.screens.vramBuffer + sel.y * kVramRowBytes + sel.x * 2, kVramRowBytes,
+        loops, packing, v.screens.vramBuffer.get() + sel.y * kVramRowBytes + sel.x * 2, kVramRowBytes,
         2 * sel.w, sel.h, indexSurfaceFor(v.screens, v.view.viewMode),
-        SDL_GetWindowSurface(v.screens.modeWindow));
+        SDL_GetWindowSurface(v.screens.modeWindow.get()));
 }
 
 static std::vector<Case> makeCases() {
@@ -350,16 +350,15 @@ static std::vector<Case> makeCases() {
     };
     cases.push_back({"convertRgb24", 1.5, false, nullptr, nullptr,
                      [](Bench& b) {
-                         SDL_FreeSurface(b.viewer.screens.rgb24Surface);
-                         b.viewer.screens.rgb24Surface = nullptr;
+                         b.viewer.screens.rgb24Surface.reset();
                          return convertRgb24(b.viewer);
                      },
                      rgb24Traffic});
     cases.push_back({"convertRgb24Pixels", 1.5, true, nullptr, nullptr,
                      [](Bench& b) {
                          b.viewer.screens.pixelLoops.convertRgb24Pixels(
-                             b.viewer.screens.vramBuffer, b.viewer.screens.rgb24Buffer);
-                         benchmark::DoNotOptimize(b.viewer.screens.rgb24Buffer);
+                             b.viewer.screens.vramBuffer.get(), b.viewer.screens.rgb24Buffer.get());
+                         benchmark::DoNotOptimize(b.viewer.screens.rgb24Buffer.get());
                          benchmark::ClobberMemory();
                          return true;
                      },
@@ -413,7 +412,7 @@ static std::vector<Case> makeCases() {
                          [](Bench& b) { enterView(b.viewer, ViewMode::Bpp8, false); }, nullptr,
                          [loops](Bench& b) {
                              SDL_Rect area = selectionMargin(b.viewer), target = area;
-                             return copySurface(loops, b.viewer.screens.vramSurface, &area,
+                             return copySurface(loops, b.viewer.screens.vramSurface.get(), &area,
                                                 b.viewer.screens.overviewSurface, &target) == 0;
                          },
                          [](Bench& b) {
@@ -433,9 +432,9 @@ static std::vector<Case> makeCases() {
         }
         cases.push_back({"convertRgb24Pixels" + suffix, 0.0, true, nullptr, nullptr,
                          [loops](Bench& b) {
-                             loops.convertRgb24Pixels(b.viewer.screens.vramBuffer,
-                                                      b.viewer.screens.rgb24Buffer);
-                             benchmark::DoNotOptimize(b.viewer.screens.rgb24Buffer);
+                             loops.convertRgb24Pixels(b.viewer.screens.vramBuffer.get(),
+                                                      b.viewer.screens.rgb24Buffer.get());
+                             benchmark::DoNotOptimize(b.viewer.screens.rgb24Buffer.get());
                              benchmark::ClobberMemory();
                              return true;
                          },
@@ -445,7 +444,7 @@ static std::vector<Case> makeCases() {
     cases.push_back({"updateTitles", 0.0, false,
                      [](Bench& b) { enterView(b.viewer, ViewMode::Bpp8, true); }, nullptr,
                      [](Bench& b) {
-                         updateTitles(b.viewer.screens.overviewWindow, b.viewer.screens.modeWindow,
+                         updateTitles(b.viewer.screens.overviewWindow.get(), b.viewer.screens.modeWindow.get(),
                                       b.viewer.view);
                          return true;
                      },
@@ -527,19 +526,15 @@ static LoadBreakdown measureLoadParts(Bench& b) {
     LoadBreakdown parts = {0, 0, 0};
     enterView(v, ViewMode::Bpp15, false);
     for (int i = 0; i < kCountedOperations; ++i) {
-        SDL_FreeSurface(v.screens.vramSurface);
-        SDL_FreeSurface(v.screens.rgb24Surface);
-        v.screens.vramSurface = v.screens.rgb24Surface = nullptr;
+        freeImageSurfaces(v.screens);
 
         AllocationCounts before = allocationCounts();
-        SDL_Surface* vram = SDL_CreateRGBSurfaceFrom(v.screens.vramBuffer, kVramWidth, kVramHeight,
-                                                     16, kVramRowBytes, 0x001F, 0x03E0, 0x7C00, 0);
-        SDL_Surface* rgb24 =
-            SDL_CreateRGBSurfaceFrom(v.screens.rgb24Buffer, kRgb24Width, kVramHeight, 32,
-                                     kRgb24Pitch, 0x000000FF, 0x0000FF00, 0x00FF0000, 0);
+        layVramSurface(v.screens);
+        v.screens.rgb24Surface.reset(SDL_CreateRGBSurfaceFrom(
+            v.screens.rgb24Buffer.get(), kRgb24Width, kVramHeight, 8 * kRgb24Source.bytesPerPixel,
+            kRgb24Pitch, kRgb24Source.rmask, kRgb24Source.gmask, kRgb24Source.bmask, 0));
         parts.surfaceRecords += allocationCounts().total - before.total;
-        SDL_FreeSurface(vram);
-        SDL_FreeSurface(rgb24);
+        freeImageSurfaces(v.screens);
 
         before = allocationCounts();
         std::FILE* file = openDumpFile(v.inputPath.c_str());

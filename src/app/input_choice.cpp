@@ -16,31 +16,31 @@ static const char kDropWaitTitle[] = "Drag and drop input file";
 // viewer's back) is fetched again and the hint drawn into it once more; false (state.failure
 // set) when the window has no surface any more.
 static bool presentDropHint(ViewerState& state) {
-    if (SDL_UpdateWindowSurface(state.screens.overviewWindow) == 0) return true;
+    if (SDL_UpdateWindowSurface(state.screens.overviewWindow.get()) == 0) return true;
     if (!fetchOverviewSurface(state.screens)) {
         return failRun(state, sdlReason(kNoOverviewSurface));
     }
     drawDropHint(state.screens.overviewSurface);
-    SDL_UpdateWindowSurface(state.screens.overviewWindow);
+    SDL_UpdateWindowSurface(state.screens.overviewWindow.get());
     return true;
 }
 
 // The overview alone waits for a file to be dropped on it, showing what it waits for; the load
 // after the drop paints the whole image over the hint.
 static bool waitForDroppedFile(ViewerState& state) {
-    SDL_SetWindowTitle(state.screens.overviewWindow, kDropWaitTitle);
+    SDL_SetWindowTitle(state.screens.overviewWindow.get(), kDropWaitTitle);
     drawDropHint(state.screens.overviewSurface);
     if (!presentDropHint(state)) return false;
     for (;;) {
         SDL_Event event;
-        if (!waitForEvent(state.screens.overviewWindow, event)) {
+        if (!waitForEvent(state.screens.overviewWindow.get(), event)) {
             return failRun(state, sdlReason("waiting for a dropped file failed"));
         }
         switch (event.type) {
             case SDL_DROPFILE:
                 state.inputPath = event.drop.file ? event.drop.file : "";
                 SDL_free(event.drop.file);
-                SDL_SetWindowTitle(state.screens.overviewWindow, state.inputPath.c_str());
+                SDL_SetWindowTitle(state.screens.overviewWindow.get(), state.inputPath.c_str());
                 return true;
             case SDL_DROPTEXT: SDL_free(event.drop.file); break;
             case SDL_WINDOWEVENT:

@@ -15,30 +15,21 @@ bool runLoadCycle(ViewerState& state, std::FILE* file) {
 
 bool loadVramDump(ViewerState& state, std::FILE* file) {
     errno = 0;
-    const VramReadResult read = readVramImage(file, state.screens.vramBuffer);
+    const VramReadResult read = readVramImage(file, state.screens.vramBuffer.get());
     std::fclose(file);
     const ReadReport report = reportRead(state.inputPath, read, !state.imageLoaded);
     state.loadNotice = report.notice;
     if (!report.failure.empty()) return failRun(state, report.failure);
     state.imageLoaded = true;
 
-    // 15-bit colour, red in the low bits; bit 15 (the mask bit) lies under no mask.
-    state.screens.vramSurface =
-        SDL_CreateRGBSurfaceFrom(state.screens.vramBuffer, kVramWidth, kVramHeight, 16,
-                                 kVramRowBytes, 0x001F, 0x03E0, 0x7C00, 0);
-    if (!state.screens.vramSurface) {
+    if (!layVramSurface(state.screens)) {
         return failRun(state, sdlReason("cannot create the VRAM surface"));
     }
     return true;
 }
 
 bool convertRgb24(ViewerState& state) {
-    state.screens.pixelLoops.convertRgb24Pixels(state.screens.vramBuffer,
-                                                state.screens.rgb24Buffer);
-    state.screens.rgb24Surface =
-        SDL_CreateRGBSurfaceFrom(state.screens.rgb24Buffer, kRgb24Width, kVramHeight, 32,
-                                 kRgb24Pitch, 0x000000FF, 0x0000FF00, 0x00FF0000, 0);
-    if (!state.screens.rgb24Surface) {
+    if (!convertRgb24View(state.screens)) {
         return failRun(state, sdlReason("cannot create the 24-bit view surface"));
     }
     return true;

@@ -13,7 +13,6 @@
 #include "windows/window_placement.h"
 
 #include <cerrno>
-#include <cstdlib>
 
 static const char kNoDisplay[] =
     "no display to show the windows on (set DISPLAY or WAYLAND_DISPLAY)";
@@ -28,35 +27,22 @@ static bool openAndLoad(ViewerState& state) {
 
 // Creates the windows, buffers and indexed surfaces that live for the whole run.
 static bool createWindowsAndBuffers(ViewerState& state) {
-    state.screens.modeWindow = createModeViewer(state.screens.overviewWindow);
-    if (!state.screens.modeWindow) {
-        return failRun(state, sdlReason("cannot create the Mode viewer"));
-    }
-    holdWindowSize(state.screens.modeWindow, {kVramWidth, kVramHeight});
-    state.screens.resizeOnViewChangeOnly = runsOnWayland();
-    state.screens.modeSizeAsked = {kVramWidth, kVramHeight};
     Screens& screens = state.screens;
-    if (!fetchWindowSurface(screens, screens.modeWindow, screens.modeSurface,
-                            screens.modeCopies)) {
+    SDL_Window* mode = createModeViewer(screens.overviewWindow.get());
+    if (!mode) return failRun(state, sdlReason("cannot create the Mode viewer"));
+    holdWindowSize(mode, {kVramWidth, kVramHeight});
+    if (!takeModeViewer(screens, mode, runsOnWayland())) {
         return failRun(state, sdlReason("cannot get the Mode viewer's surface"));
     }
     // SDL starts text input on desktop drivers, which adds an SDL_TEXTINPUT event, one more
     // pass and two more presents to every printable press; the viewer reads no text.
     SDL_StopTextInput();
 
-    // Zeroed, so a short first dump never shows what the allocation happened to hold.
-    state.screens.vramBuffer = static_cast<Uint8*>(std::calloc(kVramBytes, 1));
-    state.screens.rgb24Buffer = static_cast<Uint8*>(std::calloc(kRgb24Bytes, 1));
-    if (!state.screens.vramBuffer || !state.screens.rgb24Buffer) {
+    if (!allocateImageBuffers(screens)) {
         return failRun(state, "cannot allocate the VRAM buffers: out of memory");
     }
-
     // The first sizes are those of the initial selection, as every later one is.
-    const SDL_Point size8 = modeViewSize(ViewMode::Bpp8, state.view.selection);
-    const SDL_Point size4 = modeViewSize(ViewMode::Bpp4, state.view.selection);
-    state.screens.index8Surface = SDL_CreateRGBSurface(0, size8.x, size8.y, 8, 0, 0, 0, 0);
-    state.screens.index4Surface = SDL_CreateRGBSurface(0, size4.x, size4.y, 8, 0, 0, 0, 0);
-    if (!state.screens.index8Surface || !state.screens.index4Surface) {
+    if (!makeIndexSurfaces(screens, state.view.selection)) {
         return failRun(state, sdlReason("cannot create the indexed surfaces"));
     }
     return true;
@@ -96,14 +82,14 @@ static bool startUp(ViewerState& state, int argc, char** argv) {
     if (fellBackToNoDisplay()) return failRun(state, kNoDisplay);
     preferSoftwareFramebuffer();
 
-    state.screens.overviewWindow =
+    SDL_Window* overview =
         SDL_CreateWindow("VRAM overview", SDL_WINDOWPOS_UNDEFINED, 32, kVramWidth, kVramHeight,
                          SDL_WINDOW_SHOWN | driverWindowFlags());
-    if (!state.screens.overviewWindow) {
-        return failRun(state, sdlReason("cannot create the overview window"));
+    if (!overview) return failRun(state, sdlReason("cannot create the overview window"));
+    holdWindowSize(overview, {kVramWidth, kVramHeight});
+    if (!takeOverview(state.screens, overview)) {
+        return failRun(state, sdlReason(kNoOverviewSurface));
     }
-    holdWindowSize(state.screens.overviewWindow, {kVramWidth, kVramHeight});
-    if (!fetchOverviewSurface(state.screens)) return failRun(state, sdlReason(kNoOverviewSurface));
 
     if (!chooseInputPath(state, argc, argv)) return false;
     if (!createWindowsAndBuffers(state) || !openAndLoad(state)) return false;
@@ -127,8 +113,8 @@ bool performIntent(ViewerState& state, const Intent& intent) {
 // pointer's word and move a drag); false for any other event. quit and reload come back in
 // `asked`.
 static bool handleInput(ViewerState& state, const SDL_Event& event, Intent& asked) {
-    SDL_Window* overview = state.screens.overviewWindow;
-    SDL_Window* mode = state.screens.modeWindow;
+    SDL_Window* overview = state.screens.overviewWindow.get();
+    SDL_Window* mode = state.screens.modeWindow.get();
     switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -161,8 +147,8 @@ static bool handleInput(ViewerState& state, const SDL_Event& event, Intent& aske
 PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
     // Keys and the pointer: a surface the handler could not have ends the run, with SDL's words
     // for why, and a change of the Mode viewer's size places the windows again.
-    SDL_Window* overview = state.screens.overviewWindow;
-    SDL_Window* mode = state.screens.modeWindow;
+    SDL_Window* overview = state.screens.overviewWindow.get();
+    SDL_Window* mode = state.screens.modeWindow.get();
     const SDL_Point sizeBefore = modeViewerSize(mode);
     Intent asked;
     if (handleInput(state, event, asked)) {
@@ -170,7 +156,7 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
         followModeViewerSize(overview, mode, state.windowPlaces, sizeBefore);
         const SDL_Point size = modeViewerSize(mode);
         if (size.x != sizeBefore.x || size.y != sizeBefore.y) {
-            holdWindowSize(state.screens.modeWindow,
+            holdWindowSize(mode,
                            modeViewSize(state.view.viewMode, state.view.selection));
         }
         return asked.reload ? PassResult::Reload : PassResult::Continue;
@@ -209,11 +195,11 @@ PassResult runEventPass(ViewerState& state) {
     Redraw overviewLost, modeLost;
     overviewLost.overviewLost = true;
     modeLost.modeLost = true;
-    presentWindow(state, state.screens.overviewWindow, overviewLost);
-    presentWindow(state, state.screens.modeWindow, modeLost);
+    presentWindow(state, state.screens.overviewWindow.get(), overviewLost);
+    presentWindow(state, state.screens.modeWindow.get(), modeLost);
     if (!state.running) return PassResult::Stop;
     SDL_Event event;
-    if (!waitForEvent(state.screens.overviewWindow, event)) {
+    if (!waitForEvent(state.screens.overviewWindow.get(), event)) {
         failRun(state, sdlReason("waiting for an event failed"));
         return PassResult::Stop;
     }
@@ -225,13 +211,6 @@ PassResult runEventLoop(ViewerState& state) {
         PassResult result = runEventPass(state);
         if (result != PassResult::Continue) return result;
     }
-}
-
-// The two surfaces each load lays over the buffers anew; the buffers stay.
-static void freeImageSurfaces(Screens& screens) {
-    SDL_FreeSurface(screens.vramSurface);
-    SDL_FreeSurface(screens.rgb24Surface);
-    screens.vramSurface = screens.rgb24Surface = nullptr;
 }
 
 bool reloadDump(ViewerState& state) {
@@ -253,18 +232,7 @@ int runUntilExit(ViewerState& state) {
 }
 
 void teardownViewer(ViewerState& state) {
-    freeImageSurfaces(state.screens);
-    SDL_FreeSurface(state.screens.index4Surface);
-    SDL_FreeSurface(state.screens.index8Surface);
-    state.screens.index4Surface = state.screens.index8Surface = nullptr;
-    // Window surfaces belong to their windows.
-    if (state.screens.modeWindow) SDL_DestroyWindow(state.screens.modeWindow);
-    if (state.screens.overviewWindow) SDL_DestroyWindow(state.screens.overviewWindow);
-    state.screens.modeWindow = state.screens.overviewWindow = nullptr;
-    state.screens.modeSurface = state.screens.overviewSurface = nullptr;
-    std::free(state.screens.vramBuffer);
-    std::free(state.screens.rgb24Buffer);
-    state.screens.vramBuffer = state.screens.rgb24Buffer = nullptr;
+    freeScreens(state.screens);
     SDL_Quit();
 }
 

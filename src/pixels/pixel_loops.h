@@ -33,6 +33,16 @@ struct IndexRows {
     int pixelPitch;
 };
 
+// The two image formats the loops read besides 8-bit indices, as SDL surfaces describe them:
+// the VRAM image's 15-bit words (red in the low bits; bit 15, the mask bit, under no mask) and
+// the packed 24-bit view's pixels (red in the low byte, the top byte under no mask).
+struct SourceFormat {
+    int bytesPerPixel;
+    Uint32 rmask, gmask, bmask;
+};
+constexpr SourceFormat kVram15Source = {2, 0x001F, 0x03E0, 0x7C00};
+constexpr SourceFormat kRgb24Source = {4, 0x000000FF, 0x0000FF00, 0x00FF0000};
+
 // The window surface formats the loops write: 32-bit XRGB (X11 at depth 24, Windows, the
 // offscreen driver) and 16-bit RGB565 (X11 at depth 16).
 enum class WindowFormat { Xrgb8888, Rgb565 };

@@ -83,15 +83,9 @@ static bool findWindowFormat(const SDL_PixelFormat* f, WindowFormat& found) {
     return known;
 }
 
-static bool isVram15Source(const SDL_PixelFormat* f) {
-    return f->BytesPerPixel == 2 && f->Rmask == 0x001F && f->Gmask == 0x03E0 &&
-           f->Bmask == 0x7C00 && f->Amask == 0;
-}
-
-// The packed 24-bit view: red in the low byte, blue in the third, the top byte under no mask.
-static bool isRgb24Source(const SDL_PixelFormat* f) {
-    return f->BytesPerPixel == 4 && f->Rmask == 0x000000FF && f->Gmask == 0x0000FF00 &&
-           f->Bmask == 0x00FF0000 && f->Amask == 0;
+static bool isSourceFormat(const SDL_PixelFormat* f, const SourceFormat& source) {
+    return f->BytesPerPixel == source.bytesPerPixel && f->Rmask == source.rmask &&
+           f->Gmask == source.gmask && f->Bmask == source.bmask && f->Amask == 0;
 }
 
 static bool isIndex8Source(const SDL_PixelFormat* f) {
@@ -128,7 +122,8 @@ int copySurface(const SurfaceCopyPlan& plan, SDL_Surface* source, const SDL_Rect
         return SDL_BlitSurface(source, sourceRect, target, targetRect);
     }
     const SDL_PixelFormat* format = source->format;
-    const bool vram15 = isVram15Source(format), rgb24 = isRgb24Source(format);
+    const bool vram15 = isSourceFormat(format, kVram15Source);
+    const bool rgb24 = isSourceFormat(format, kRgb24Source);
     if (!vram15 && !rgb24 && !isIndex8Source(format)) {
         return SDL_BlitSurface(source, sourceRect, target, targetRect);
     }

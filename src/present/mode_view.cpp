@@ -16,42 +16,42 @@ SDL_Point modeViewSize(ViewMode mode, const WordRect& selection) {
 }
 
 SDL_Surface* indexSurfaceFor(const Screens& screens, ViewMode mode) {
-    if (mode == ViewMode::Bpp4) return screens.index4Surface;
-    if (mode == ViewMode::Bpp8) return screens.index8Surface;
+    if (mode == ViewMode::Bpp4) return screens.index4Surface.get();
+    if (mode == ViewMode::Bpp8) return screens.index8Surface.get();
     return nullptr;
 }
 
 bool recreateIndexSurface(Screens& screens, ViewMode mode, const WordRect& selection) {
-    SDL_Surface*& surface = mode == ViewMode::Bpp4 ? screens.index4Surface : screens.index8Surface;
-    SDL_FreeSurface(surface);
+    SurfaceHandle& surface = mode == ViewMode::Bpp4 ? screens.index4Surface : screens.index8Surface;
+    surface.reset();
     SDL_Point size = modeViewSize(mode, selection);
-    surface = SDL_CreateRGBSurface(0, size.x, size.y, 8, 0, 0, 0, 0);
+    surface.reset(SDL_CreateRGBSurface(0, size.x, size.y, 8, 0, 0, 0, 0));
     return surface != nullptr;
 }
 
-static void resizeWindow(const Screens& screens, SDL_Point size) {
+static void resizeWindow(Screens& screens, SDL_Point size) {
     int w = 0, h = 0;
-    SDL_GetWindowSize(screens.modeWindow, &w, &h);
+    SDL_GetWindowSize(screens.modeWindow.get(), &w, &h);
     if (screens.resizeOnViewChangeOnly) {
         // A size the viewer did not ask for is the compositor's (a tile): it stays.
         if (w != screens.modeSizeAsked.x || h != screens.modeSizeAsked.y) return;
         screens.modeSizeAsked = size;
     }
     // Setting an unchanged size would still make SDL throw the window surface away.
-    if (w != size.x || h != size.y) SDL_SetWindowSize(screens.modeWindow, size.x, size.y);
+    if (w != size.x || h != size.y) SDL_SetWindowSize(screens.modeWindow.get(), size.x, size.y);
 }
 
-SDL_Surface* resizeAndFetchSurface(const Screens& screens, SDL_Point size) {
+SDL_Surface* resizeAndFetchSurface(Screens& screens, SDL_Point size) {
     resizeWindow(screens, size);
-    SDL_Surface* surface = SDL_GetWindowSurface(screens.modeWindow);
+    SDL_Surface* surface = SDL_GetWindowSurface(screens.modeWindow.get());
     if (surface) clearOutsidePicture(surface, size);
     return surface;
 }
 
-bool renderModeView(const Screens& screens, const ViewSettings& view, SDL_Surface* indexSurface) {
+bool renderModeView(Screens& screens, const ViewSettings& view, SDL_Surface* indexSurface) {
     const WordRect& sel = view.selection;
     SDL_Surface* windowSurface = resizeAndFetchSurface(screens, modeViewSize(view.viewMode, sel));
-    const Uint8* vram = screens.vramBuffer;
+    const Uint8* vram = screens.vramBuffer.get();
     // The selection is unpacked straight into both surfaces when the copy is a plain whole
     // one: one pass over it instead of a second one over the indexed surface.
     const IndexPacking packing =
@@ -77,18 +77,19 @@ bool renderModeView(const Screens& screens, const ViewSettings& view, SDL_Surfac
 bool redrawModeViewer(Screens& screens, const ViewSettings& view) {
     if (isIndexedView(view.viewMode)) {
         SDL_Surface* surface = indexSurfaceFor(screens, view.viewMode);
-        buildPalette(screens.vramBuffer, view, surface);
+        buildPalette(screens.vramBuffer.get(), view, surface);
         return renderModeView(screens, view, surface);
     }
     // A whole-image view's size never changes, so this resizes only on a switch into it.
     const SDL_Point size = modeViewSize(view.viewMode, view.selection);
     resizeWindow(screens, size);
-    if (!fetchWindowSurface(screens, screens.modeWindow, screens.modeSurface, screens.modeCopies)) {
+    if (!fetchWindowSurface(screens, screens.modeWindow.get(), screens.modeSurface,
+                            screens.modeCopies)) {
         return false;
     }
     clearOutsidePicture(screens.modeSurface, size);
     SDL_Surface* image =
-        view.viewMode == ViewMode::Bpp24 ? screens.rgb24Surface : screens.vramSurface;
+        view.viewMode == ViewMode::Bpp24 ? screens.rgb24Surface.get() : screens.vramSurface.get();
     copySurface(screens.modeCopies, image, nullptr, screens.modeSurface, nullptr);
     return true;
 }

@@ -17,12 +17,12 @@ bool recreateIndexSurface(Screens& screens, ViewMode mode, const WordRect& selec
 // Sets the Mode viewer to size unless it already has it (or, where the window system has the
 // last word on sizes, has one the viewer did not ask for), and fetches its surface afresh, black
 // beyond a picture of that size; null (SDL's error set) when the window has no surface.
-SDL_Surface* resizeAndFetchSurface(const Screens& screens, SDL_Point size);
+SDL_Surface* resizeAndFetchSurface(Screens& screens, SDL_Point size);
 
 // Decodes the clamped selection into indexSurface (its palette already built), sizes the Mode
 // viewer to fit and copies the surface into the window's fresh surface. False (SDL's error set)
 // when the window has no surface.
-bool renderModeView(const Screens& screens, const ViewSettings& view, SDL_Surface* indexSurface);
+bool renderModeView(Screens& screens, const ViewSettings& view, SDL_Surface* indexSurface);
 
 // The Mode viewer for the current view: in the indexed views the view's palette built and the
 // selection rendered; in the whole-image views the window sized for the view, its surface

@@ -63,7 +63,7 @@ void drawOverlayMarks(SDL_Surface* overview, const WordRect& selection, const Cl
 // Copies one rectangle of the VRAM image back over the overview; SDL clips it to both surfaces.
 static void repaintFromVram(const Screens& screens, SDL_Rect area) {
     SDL_Rect target = area;
-    copySurface(screens.overviewCopies, screens.vramSurface, &area, screens.overviewSurface,
+    copySurface(screens.overviewCopies, screens.vramSurface.get(), &area, screens.overviewSurface,
                 &target);
 }
 
@@ -91,7 +91,7 @@ void drawOverview(const Screens& screens, const ViewSettings& view) {
 }
 
 void paintOverviewImage(const Screens& screens) {
-    copySurface(screens.overviewCopies, screens.vramSurface, nullptr, screens.overviewSurface,
+    copySurface(screens.overviewCopies, screens.vramSurface.get(), nullptr, screens.overviewSurface,
                 nullptr);
 }
 

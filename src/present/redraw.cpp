@@ -27,9 +27,9 @@ const char* redrawWindows(Screens& screens, const ViewSettings& view, const Redr
         return kNoWindowSurface;
     }
 
-    if (change.titles) updateTitles(screens.overviewWindow, screens.modeWindow, view);
+    if (change.titles) updateTitles(screens.overviewWindow.get(), screens.modeWindow.get(), view);
     if (change.pointer) {
-        showPointerPosition(screens.modeWindow, change.pointerWord.x, change.pointerWord.y);
+        showPointerPosition(screens.modeWindow.get(), change.pointerWord.x, change.pointerWord.y);
     }
     return nullptr;
 }

@@ -1,69 +1,100 @@
 // What shows the views: both windows and their surfaces, the image buffers and the surfaces over
-// them, the indexed surfaces, and the pixel loops that copy between them.
+// them, the indexed surfaces, and the pixel loops that copy between them; made, loaded and freed
+// by the functions below alone.
 #pragma once
 
 #include "pixels/pixel_loops.h"
+#include "settings/view_settings.h"
 
 #include <SDL.h>
 
-struct Screens {
-    // The pixel loops for this CPU, chosen once when the record is made (once a run).
-    PixelLoops pixelLoops = choosePixelLoops(kernelLevelToRun());
+#include <cstdlib>
+#include <memory>
 
-    // Windows and their surfaces. The overview is window ID 1, the Mode viewer ID 2.
-    SDL_Window* overviewWindow = nullptr;
+struct SurfaceFree {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+struct WindowDestroy {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct BufferFree {
+    void operator()(Uint8* buffer) const { std::free(buffer); }
+};
+using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceFree>;
+using WindowHandle = std::unique_ptr<SDL_Window, WindowDestroy>;
+using BufferHandle = std::unique_ptr<Uint8, BufferFree>;
+
+struct Screens {
+    // The pixel loops for this CPU, chosen once, when the overview is taken (once a run).
+    PixelLoops pixelLoops = {};
+
+    // Windows and their surfaces, which belong to their windows. The overview is window ID 1,
+    // the Mode viewer ID 2.
+    WindowHandle overviewWindow;
     SDL_Surface* overviewSurface = nullptr;
-    SDL_Window* modeWindow = nullptr;
+    WindowHandle modeWindow;
     SDL_Surface* modeSurface = nullptr;  // valid in the 15 and 24 BPP views only
     // Where the window system has the last word on a window's size (a Wayland compositor that
     // tiles it), the Mode viewer keeps a size the viewer did not ask for, and its view shows
-    // at its top left. modeSizeAsked is the size last asked for, kept by the drawing calls
-    // that take the record as it is.
+    // at its top left. modeSizeAsked is the size last asked for.
     bool resizeOnViewChangeOnly = false;
-    mutable SDL_Point modeSizeAsked = {0, 0};
+    SDL_Point modeSizeAsked = {0, 0};
     // The copies into each window's surface, planned when that surface is fetched. A resize
     // keeps a window's pixel format, so a plan still fits the surface fetched after one; one
     // that does not fit leaves the copies to SDL.
     SurfaceCopyPlan overviewCopies;
     SurfaceCopyPlan modeCopies;
 
-    // Buffers, allocated once (zeroed) and freed at teardown.
-    Uint8* vramBuffer = nullptr;   // kVramBytes: the VRAM image, the one copy of its bytes
-    Uint8* rgb24Buffer = nullptr;  // kRgb24Bytes
+    // Buffers, allocated once (zeroed).
+    BufferHandle vramBuffer;   // kVramBytes: the VRAM image, the one copy of its bytes
+    BufferHandle rgb24Buffer;  // kRgb24Bytes
 
-    // Surfaces over the buffers, recreated on every load.
-    SDL_Surface* vramSurface = nullptr;
-    SDL_Surface* rgb24Surface = nullptr;
+    // Surfaces over the buffers, made anew on every load.
+    SurfaceHandle vramSurface;
+    SurfaceHandle rgb24Surface;
     // 8-bit indexed surfaces of the two indexed views, each with its own palette.
-    SDL_Surface* index4Surface = nullptr;  // (4 * selection.w) x selection.h
-    SDL_Surface* index8Surface = nullptr;  // (2 * selection.w) x selection.h
+    SurfaceHandle index4Surface;  // (4 * selection.w) x selection.h
+    SurfaceHandle index8Surface;  // (2 * selection.w) x selection.h
 };
+
+// Takes the overview window (null: none could be made), chooses the pixel loops for this CPU and
+// fetches the window's surface; false (SDL's error set) when there is no window or surface.
+bool takeOverview(Screens& screens, SDL_Window* window);
+
+// Takes the Mode viewer window, shown first at the whole image's size, and fetches its surface;
+// false (SDL's error set) when there is no window or surface.
+bool takeModeViewer(Screens& screens, SDL_Window* window, bool resizeOnViewChangeOnly);
+
+// Allocates both image buffers, zeroed, so a short first dump never shows what the allocation
+// happened to hold; false when memory runs out.
+bool allocateImageBuffers(Screens& screens);
+
+// Makes both indexed surfaces at the sizes the selection gives them; false (SDL's error set)
+// when one cannot be made.
+bool makeIndexSurfaces(Screens& screens, const WordRect& selection);
+
+// Lays vramSurface over the VRAM buffer anew; false (SDL's error set) when it cannot be made.
+bool layVramSurface(Screens& screens);
+
+// Converts the 24-bit view from the VRAM buffer into its buffer and lays rgb24Surface over it
+// anew; false (SDL's error set) when the surface cannot be made.
+bool convertRgb24View(Screens& screens);
+
+// Frees the two surfaces each load lays over the buffers anew; the buffers stay.
+void freeImageSurfaces(Screens& screens);
+
+// Frees whatever exists, in the order surfaces, windows, buffers.
+void freeScreens(Screens& screens);
 
 // A window's surface fetched afresh into surface, and the copies into it planned with it; false
 // (SDL's error set) when the window has none.
-inline bool fetchWindowSurface(const Screens& screens, SDL_Window* window, SDL_Surface*& surface,
-                               SurfaceCopyPlan& copies) {
-    surface = SDL_GetWindowSurface(window);
-    copies = planSurfaceCopies(screens.pixelLoops, surface);
-    return surface != nullptr;
-}
+bool fetchWindowSurface(const Screens& screens, SDL_Window* window, SDL_Surface*& surface,
+                        SurfaceCopyPlan& copies);
+
+// The overview's surface fetched afresh, with its copies planned.
+bool fetchOverviewSurface(Screens& screens);
 
 // Black over whatever of a window surface lies right of or below its picture: a window that the
 // window system made another size than asked shows the picture at its top left, unscaled, and
 // nothing a larger view left there.
-inline void clearOutsidePicture(SDL_Surface* surface, SDL_Point picture) {
-    if (surface->w > picture.x) {
-        SDL_Rect right = {picture.x, 0, surface->w - picture.x, surface->h};
-        SDL_FillRect(surface, &right, 0);
-    }
-    if (surface->h > picture.y) {
-        SDL_Rect below = {0, picture.y, surface->w < picture.x ? surface->w : picture.x,
-                          surface->h - picture.y};
-        SDL_FillRect(surface, &below, 0);
-    }
-}
-
-inline bool fetchOverviewSurface(Screens& screens) {
-    return fetchWindowSurface(screens, screens.overviewWindow, screens.overviewSurface,
-                              screens.overviewCopies);
-}
+void clearOutsidePicture(SDL_Surface* surface, SDL_Point picture);

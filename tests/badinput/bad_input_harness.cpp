@@ -218,7 +218,7 @@ bool startInProcess(ViewerState& state, std::vector<std::string> args, int& exit
 // The loaded image, and what the windows show of its last row, which no short file reaches:
 // black in the overview (no mark lies on that row) and in the 15 BPP Mode viewer.
 void expectLoaded(const ViewerState& state, const std::vector<Uint8>& image) {
-    ASSERT_EQ(std::memcmp(state.screens.vramBuffer, image.data(), kImageBytes), 0)
+    ASSERT_EQ(std::memcmp(state.screens.vramBuffer.get(), image.data(), kImageBytes), 0)
         << "the loaded image is not the file's";
     bool lastRowZero = true;
     for (size_t i = 511 * 2048; i < kImageBytes; ++i) lastRowZero = lastRowZero && image[i] == 0;

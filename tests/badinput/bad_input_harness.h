@@ -169,7 +169,7 @@ protected:
         ASSERT_EQ(chdir(dir.c_str()), 0);
     }
     void TearDown() override {
-        if (state.screens.vramBuffer || state.screens.overviewWindow) teardownViewer(state);
+        if (state.screens.vramBuffer.get() || state.screens.overviewWindow.get()) teardownViewer(state);
         if (!previousDir.empty() && chdir(previousDir.c_str()) != 0) ADD_FAILURE() << previousDir;
         removeTreeAt(AT_FDCWD, dir.c_str());
     }

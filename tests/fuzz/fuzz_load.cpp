@@ -160,7 +160,7 @@ bool expectLoadOfFile(const FuzzInput& input) {
         if (state.failure != expected && !namesState) {
             violated("failure '" + state.failure + "', not '" + expected + "'");
         }
-        if (std::memcmp(state.screens.vramBuffer, session->expectedVram.data(), 1048576) != 0) {
+        if (std::memcmp(state.screens.vramBuffer.get(), session->expectedVram.data(), 1048576) != 0) {
             violated("a failed gzip load changed the image");
         }
         recoverFromAFailedLoad();
@@ -178,7 +178,7 @@ bool expectLoadOfFile(const FuzzInput& input) {
 void checkIndexedView(const char* view) {
     const ViewerState& state = session->state;
     const bool four = state.view.viewMode == ViewMode::Bpp4;
-    const SDL_Surface* surface = four ? state.screens.index4Surface : state.screens.index8Surface;
+    const SDL_Surface* surface = four ? state.screens.index4Surface.get() : state.screens.index8Surface.get();
     const Uint8* vram = session->expectedVram.data();
     const int entries = four ? 16 : 256;
     const SDL_Color* colors = surface->format->palette->colors;
@@ -217,12 +217,12 @@ void reloadAndCheck(const char* view) {
     ViewerState& state = session->state;
     if (!reloadDump(state)) violated(std::string("reload in ") + view + ": " + state.failure);
     check(view);
-    if (std::memcmp(state.screens.vramBuffer, session->expectedVram.data(), 1048576) != 0) {
+    if (std::memcmp(state.screens.vramBuffer.get(), session->expectedVram.data(), 1048576) != 0) {
         violated(std::string("the image loaded in ") + view + " is not the file's");
     }
     // The 24-bit view is rebuilt by every load: its first and last pixels against the image.
-    const Uint8* vram = state.screens.vramBuffer;
-    const Uint8* rgb = state.screens.rgb24Buffer;
+    const Uint8* vram = state.screens.vramBuffer.get();
+    const Uint8* rgb = state.screens.rgb24Buffer.get();
     const size_t lastRow = 511 * 2048, lastPixel = (682 * 511 + 681) * 4;
     if (std::memcmp(rgb, vram, 3) != 0 ||
         std::memcmp(rgb + lastPixel, vram + lastRow + 3 * 681, 3) != 0)

@@ -40,11 +40,11 @@ TEST_P(KeyBindingTest, SequenceLeavesStateTitlesAndPictures) {
     EXPECT_EQ(s.view.viewMode, c.view);
     EXPECT_EQ(s.view.useClut, c.useClut);
     EXPECT_EQ(s.view.grayReversed, c.grayReversed);
-    SDL_Point size = windowSize(s.screens.modeWindow);
+    SDL_Point size = windowSize(s.screens.modeWindow.get());
     EXPECT_EQ(size.x, c.modeWidth);
     EXPECT_EQ(size.y, c.modeHeight);
-    EXPECT_EQ(titleOf(s.screens.overviewWindow), c.overviewTitle);
-    EXPECT_EQ(titleOf(s.screens.modeWindow), c.modeTitle);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), c.overviewTitle);
+    EXPECT_EQ(titleOf(s.screens.modeWindow.get()), c.modeTitle);
     expectWindowsShowReference(s, image, c.view, c.useClut, c.grayReversed, c.selection, c.clutX,
                                c.clutY);
     teardownViewer(s);
@@ -235,13 +235,13 @@ TEST_F(BindingsTest, LeavingAClutViewErasesItsLineAtOnce) {
         ASSERT_TRUE(startOnDump(image));
         ViewerState& s = viewer;
         tap(s, SDLK_2, KMOD_LSHIFT);
-        expectSameImage(readWindow(s.screens.overviewWindow),
+        expectSameImage(readWindow(s.screens.overviewWindow.get()),
                         referenceOverview(image, kInitial, 256, 192, 256),
                         "overview in the 8 BPP CLUT view");
         release(s, key);
         EXPECT_FALSE(s.view.useClut);
         EXPECT_EQ(clutStepOf(s.view), 16);
-        expectSameImage(readWindow(s.screens.overviewWindow),
+        expectSameImage(readWindow(s.screens.overviewWindow.get()),
                         referenceOverview(image, kInitial, 0, 0, 0), "overview after the release");
         teardownViewer(s);
     }
@@ -256,19 +256,19 @@ TEST_F(BindingsTest, ReleasingTheShownWholeImageViewOnlyRewritesTitles) {
         ASSERT_TRUE(startOnDump(image));
         ViewerState& s = viewer;
         tap(s, key);
-        SDL_Surface* shown = SDL_GetWindowSurface(s.screens.modeWindow);
+        SDL_Surface* shown = SDL_GetWindowSurface(s.screens.modeWindow.get());
         ASSERT_NE(shown, nullptr);
         ASSERT_EQ(shown, s.screens.modeSurface);
-        const SDL_Point before = windowSize(s.screens.modeWindow);
+        const SDL_Point before = windowSize(s.screens.modeWindow.get());
         SDL_Rect mark = {10, 10, 4, 4};
         SDL_FillRect(shown, &mark, SDL_MapRGB(shown->format, 1, 2, 3));
-        SDL_SetWindowTitle(s.screens.modeWindow, "stale");
+        SDL_SetWindowTitle(s.screens.modeWindow.get(), "stale");
         release(s, key);
-        EXPECT_EQ(SDL_GetWindowSurface(s.screens.modeWindow), shown);
-        EXPECT_EQ(readWindow(s.screens.modeWindow).at(11, 11), rgb(1, 2, 3))
+        EXPECT_EQ(SDL_GetWindowSurface(s.screens.modeWindow.get()), shown);
+        EXPECT_EQ(readWindow(s.screens.modeWindow.get()).at(11, 11), rgb(1, 2, 3))
             << "the view was copied again";
-        EXPECT_EQ(windowSize(s.screens.modeWindow).x, before.x);
-        EXPECT_EQ(titleOf(s.screens.modeWindow),
+        EXPECT_EQ(windowSize(s.screens.modeWindow.get()).x, before.x);
+        EXPECT_EQ(titleOf(s.screens.modeWindow.get()),
                   key == SDLK_9 ? "15 BPP mode " : "24 BPP (MDEC) mode ");
         teardownViewer(s);
     }
@@ -293,7 +293,7 @@ TEST_F(BindingsTest, ShiftAloneRemakesTheIndexedSurfaceCtrlAloneKeepsIt) {
     EXPECT_NE(s.screens.index4Surface->format->palette->colors[200].r, 1) << "not remade";
     EXPECT_EQ(s.screens.index4Surface->w, 1024);
     EXPECT_EQ(s.screens.index4Surface->h, 128);
-    expectSameImage(readWindow(s.screens.modeWindow),
+    expectSameImage(readWindow(s.screens.modeWindow.get()),
                     referenceModeView(image, ViewMode::Bpp4, false, false, kInitial, 0, 0),
                     "Mode viewer");
     teardownViewer(s);
@@ -325,25 +325,25 @@ TEST_F(BindingsTest, EnterPressOnlyRedrawsItsReleaseReloads) {
     ViewerState& s = viewer;
     tap(s, SDLK_1, KMOD_LSHIFT);
     press(s, SDLK_d, KMOD_LCTRL);  // titles now behind the selection
-    const std::string overviewTitle = titleOf(s.screens.overviewWindow),
-                      modeTitle = titleOf(s.screens.modeWindow);
+    const std::string overviewTitle = titleOf(s.screens.overviewWindow.get()),
+                      modeTitle = titleOf(s.screens.modeWindow.get());
     ASSERT_EQ(overviewTitle, withClut(kInitialTitle, "CLUT(X:384, Y:192, Offset:0x60300)"));
 
     EXPECT_EQ(press(s, SDLK_RETURN), PassResult::Continue);
     EXPECT_EQ(s.view.moveStep, 8);
     EXPECT_EQ(s.view.selection.x, 385);
-    EXPECT_EQ(titleOf(s.screens.overviewWindow), overviewTitle);
-    EXPECT_EQ(titleOf(s.screens.modeWindow), modeTitle);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), overviewTitle);
+    EXPECT_EQ(titleOf(s.screens.modeWindow.get()), modeTitle);
     const WordRect moved = {385, 192, 256, 128};
-    expectSameImage(readWindow(s.screens.modeWindow),
+    expectSameImage(readWindow(s.screens.modeWindow.get()),
                     referenceModeView(image, ViewMode::Bpp4, true, false, moved, 384, 192),
                     "Mode viewer after the press");
 
     EXPECT_EQ(release(s, SDLK_RETURN), PassResult::Reload);
-    EXPECT_EQ(titleOf(s.screens.overviewWindow), overviewTitle);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), overviewTitle);
     ASSERT_TRUE(reloadDump(s)) << s.failure;
-    EXPECT_EQ(titleOf(s.screens.overviewWindow), overviewTitle);
-    EXPECT_EQ(titleOf(s.screens.modeWindow), modeTitle);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), overviewTitle);
+    EXPECT_EQ(titleOf(s.screens.modeWindow.get()), modeTitle);
     EXPECT_EQ(s.view.selection.x, 385);
     teardownViewer(s);
 }
@@ -391,7 +391,7 @@ TEST_F(BindingsTest, LongRunOfKeysKeepsTheOverviewExact) {
         const ClutMarker& m = s.view.clutMarker;
         const bool shownLine = s.view.useClut;
         ASSERT_NO_FATAL_FAILURE(expectSameImage(
-            readWindow(s.screens.overviewWindow),
+            readWindow(s.screens.overviewWindow.get()),
             referenceOverview(image, r, m.x, m.y, shownLine ? m.count : 0), "overview"));
         ASSERT_FALSE(HasFailure());
         ASSERT_TRUE(r.w >= 64 && r.w <= 384 && r.w % 8 == 0) << "width " << r.w;
@@ -436,20 +436,20 @@ TEST_P(PointerReadoutTest, CtrlMotionInsideTheModeViewerShowsTheWordUnderThePoin
     ASSERT_TRUE(startOnDump(makeNoiseVram(87)));
     ViewerState& s = viewer;
     runKeySteps(s, c.steps);
-    const std::string overviewTitle = titleOf(s.screens.overviewWindow),
-                      modeTitle = titleOf(s.screens.modeWindow);
+    const std::string overviewTitle = titleOf(s.screens.overviewWindow.get()),
+                      modeTitle = titleOf(s.screens.modeWindow.get());
 
     SDL_SetModState(static_cast<SDL_Keymod>(c.modState));
     EXPECT_EQ(passWith(s, motionEvent(c.windowID, c.x, c.y)), PassResult::Continue);
-    EXPECT_EQ(titleOf(s.screens.modeWindow), c.readout ? c.readout : modeTitle);
-    EXPECT_EQ(titleOf(s.screens.overviewWindow), overviewTitle);
+    EXPECT_EQ(titleOf(s.screens.modeWindow.get()), c.readout ? c.readout : modeTitle);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), overviewTitle);
 
     // The readout stays until the next release rewrites the titles.
     SDL_SetModState(KMOD_NONE);
     EXPECT_EQ(passWith(s, motionEvent(c.windowID, 0, 0)), PassResult::Continue);
-    EXPECT_EQ(titleOf(s.screens.modeWindow), c.readout ? c.readout : modeTitle);
+    EXPECT_EQ(titleOf(s.screens.modeWindow.get()), c.readout ? c.readout : modeTitle);
     tap(s, SDLK_F1);
-    EXPECT_EQ(titleOf(s.screens.modeWindow), grayscaleTitleOf(s.view.viewMode));
+    EXPECT_EQ(titleOf(s.screens.modeWindow.get()), grayscaleTitleOf(s.view.viewMode));
     teardownViewer(s);
 }
 

@@ -67,7 +67,7 @@ TEST_F(LayoutFallbackTest, KeyLeftOfOneIsBackquote) {
     ASSERT_EQ(passWith(s, keyEventAt(SDL_KEYDOWN, 0x451, SDL_SCANCODE_GRAVE, KMOD_NONE)),
               PassResult::Continue);
     EXPECT_TRUE(s.view.grayReversed);
-    EXPECT_EQ(titleOf(s.screens.modeWindow), "4 BPP mode grayscale reversed ");
+    EXPECT_EQ(titleOf(s.screens.modeWindow.get()), "4 BPP mode grayscale reversed ");
 }
 
 // SDL_KEYMAPCHANGED reads the layout again: here SDL's own keymap, which types every bound

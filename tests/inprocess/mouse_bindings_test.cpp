@@ -78,11 +78,11 @@ Snapshot snapshotOf(ViewerState& s) {
             s.view.viewMode,
             s.view.useClut,
             s.view.grayReversed,
-            windowSize(s.screens.modeWindow),
-            titleOf(s.screens.overviewWindow),
-            titleOf(s.screens.modeWindow),
-            readWindow(s.screens.overviewWindow),
-            readWindow(s.screens.modeWindow)};
+            windowSize(s.screens.modeWindow.get()),
+            titleOf(s.screens.overviewWindow.get()),
+            titleOf(s.screens.modeWindow.get()),
+            readWindow(s.screens.overviewWindow.get()),
+            readWindow(s.screens.modeWindow.get())};
 }
 
 // --- The oracle: the same places reached with keys -------------------------------------------
@@ -211,8 +211,8 @@ TEST_P(MouseBindingTest, ShowsWhatTheKeysShowForTheSamePlaces) {
     ViewerState& s = viewer;
     const int moveStep = s.view.moveStep, clutStep = clutStepOf(s.view);
     // Titles no key would write: a rewrite shows, even one to the same text.
-    SDL_SetWindowTitle(s.screens.overviewWindow, kStaleTitle);
-    SDL_SetWindowTitle(s.screens.modeWindow, kStaleTitle);
+    SDL_SetWindowTitle(s.screens.overviewWindow.get(), kStaleTitle);
+    SDL_SetWindowTitle(s.screens.modeWindow.get(), kStaleTitle);
     Uint32 held = 0;
     for (size_t i = 0; i < c.steps.size(); ++i) {
         const MouseStep& m = c.steps[i];
@@ -376,7 +376,7 @@ TEST_F(DragEventsTest, OnlyTheLatestOfQueuedMotionsIsDrawn) {
     EXPECT_EQ(SDL_PeepEvents(&rest, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0)
         << "an event was left in the queue";
     const WordRect at = {140, 90, 256, 128};
-    expectSameImage(readWindow(s.screens.overviewWindow),
+    expectSameImage(readWindow(s.screens.overviewWindow.get()),
                     referenceOverview(makeNoiseVram(92), at, 384, 192, 16), "overview");
 }
 
@@ -387,12 +387,12 @@ TEST_F(DragEventsTest, MotionWithoutTheButtonEndsTheDrag) {
     ViewerState& s = viewer;
     passWith(s, buttonEvent(SDL_MOUSEBUTTONDOWN, kOverviewID, SDL_BUTTON_RIGHT, 600, 300));
     EXPECT_EQ(s.view.clutMarker.x, 592);
-    SDL_SetWindowTitle(s.screens.overviewWindow, kStaleTitle);
+    SDL_SetWindowTitle(s.screens.overviewWindow.get(), kStaleTitle);
     passWith(s, dragMotion(kOverviewID, 700, 400, SDL_BUTTON(SDL_BUTTON_LEFT)));
     EXPECT_EQ(s.drag.what, DragTarget::None);
     EXPECT_EQ(s.view.clutMarker.x, 592);
     EXPECT_EQ(s.view.clutMarker.y, 300);
-    EXPECT_EQ(titleOf(s.screens.overviewWindow),
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()),
               "(X:384, Y:192, Offset:0x60300) [W:256, H:128] CLUT(X:592, Y:300, Offset:0x964A0)");
     passWith(s, dragMotion(kOverviewID, 800, 100, SDL_BUTTON(SDL_BUTTON_RIGHT)));
     EXPECT_EQ(s.view.clutMarker.x, 592);
@@ -403,15 +403,15 @@ TEST_F(DragEventsTest, MotionWithoutTheButtonEndsTheDrag) {
 TEST_F(DragEventsTest, MotionReportedOverTheModeViewerIsPlacedOverTheOverview) {
     ASSERT_TRUE(start());
     ViewerState& s = viewer;
-    SDL_SetWindowPosition(s.screens.overviewWindow, 100, 50);
-    SDL_SetWindowPosition(s.screens.modeWindow, 90, 600);
+    SDL_SetWindowPosition(s.screens.overviewWindow.get(), 100, 50);
+    SDL_SetWindowPosition(s.screens.modeWindow.get(), 90, 600);
     passWith(s, buttonEvent(SDL_MOUSEBUTTONDOWN, kOverviewID, SDL_BUTTON_LEFT, 10, 20));
     passWith(s, dragMotion(kModeID, 310, -500, SDL_BUTTON(SDL_BUTTON_LEFT)));
     EXPECT_EQ(s.view.selection.x, 300);
     EXPECT_EQ(s.view.selection.y, 50);
     passWith(s, buttonEvent(SDL_MOUSEBUTTONUP, kModeID, SDL_BUTTON_LEFT, 310, -500));
     EXPECT_EQ(s.drag.what, DragTarget::None);
-    EXPECT_EQ(titleOf(s.screens.overviewWindow),
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()),
               "(X:300, Y:050, Offset:0x19258) [W:256, H:128] CLUT(X:384, Y:192, Offset:0x60300)");
 }
 

@@ -32,8 +32,8 @@ class SurfaceInvalidationTest : public ViewerTest,
 protected:
     void invalidate(const ViewerState& s) {
         const Invalidated which = GetParam().which;
-        if (which != Invalidated::ModeViewer) invalidateSurface(s.screens.overviewWindow);
-        if (which != Invalidated::Overview) invalidateSurface(s.screens.modeWindow);
+        if (which != Invalidated::ModeViewer) invalidateSurface(s.screens.overviewWindow.get());
+        if (which != Invalidated::Overview) invalidateSurface(s.screens.modeWindow.get());
     }
 
     // One pass on an event that draws nothing, then both windows against the references.
@@ -108,8 +108,8 @@ TEST_F(ViewerTest, PassWithValidSurfacesRedrawsNothing) {
     markCorner(s.screens.overviewSurface);
     markCorner(s.screens.modeSurface);
     ASSERT_EQ(passWith(s, motionEvent(1, 10, 10)), PassResult::Continue) << s.failure;
-    EXPECT_EQ(readWindow(s.screens.overviewWindow).at(0, 0), 0x123456u) << "overview";
-    EXPECT_EQ(readWindow(s.screens.modeWindow).at(0, 0), 0x123456u) << "Mode viewer";
+    EXPECT_EQ(readWindow(s.screens.overviewWindow.get()).at(0, 0), 0x123456u) << "overview";
+    EXPECT_EQ(readWindow(s.screens.modeWindow.get()).at(0, 0), 0x123456u) << "Mode viewer";
     teardownViewer(s);
 }
 
@@ -120,8 +120,8 @@ TEST_F(ViewerTest, CopyPlansFitTheWindowSurfaces) {
     ASSERT_TRUE(startOnDump(makeNoiseVram(83)));
     ViewerState& s = viewer;
     auto expectPlansFit = [&s](const char* when) {
-        const SDL_Surface* overview = SDL_GetWindowSurface(s.screens.overviewWindow);
-        const SDL_Surface* mode = SDL_GetWindowSurface(s.screens.modeWindow);
+        const SDL_Surface* overview = SDL_GetWindowSurface(s.screens.overviewWindow.get());
+        const SDL_Surface* mode = SDL_GetWindowSurface(s.screens.modeWindow.get());
         ASSERT_TRUE(overview && mode) << when;
         EXPECT_TRUE(s.screens.overviewCopies.direct) << "overview, " << when;
         EXPECT_EQ(s.screens.overviewCopies.targetFormat, overview->format->format) << when;
@@ -133,8 +133,8 @@ TEST_F(ViewerTest, CopyPlansFitTheWindowSurfaces) {
         ASSERT_EQ(tap(s, key), PassResult::Continue) << s.failure;
         expectPlansFit(SDL_GetKeyName(key));
     }
-    invalidateSurface(s.screens.overviewWindow);
-    invalidateSurface(s.screens.modeWindow);
+    invalidateSurface(s.screens.overviewWindow.get());
+    invalidateSurface(s.screens.modeWindow.get());
     ASSERT_EQ(passWith(s, motionEvent(1, 10, 10)), PassResult::Continue) << s.failure;
     expectPlansFit("after both surfaces were fetched again");
     teardownViewer(s);

@@ -34,7 +34,7 @@ protected:
         EXPECT_EQ(s.view.selection.h, c.selection.h) << when;
         EXPECT_EQ(s.view.clutMarker.x, c.clutX) << when;
         EXPECT_EQ(s.view.clutMarker.y, c.clutY) << when;
-        SDL_Point size = windowSize(s.screens.modeWindow);
+        SDL_Point size = windowSize(s.screens.modeWindow.get());
         EXPECT_EQ(size.x, c.modeWidth) << when;
         EXPECT_EQ(size.y, c.modeHeight) << when;
         expectWindowsShowReference(s, image, c.view, c.useClut, c.grayReversed, c.selection,
@@ -115,7 +115,7 @@ TEST_P(DemoDumpTest, ClutViewsShowColourWithTheMarkerOneUp) {
     ViewerState& s = viewer;
     runKeySteps(s, GetParam().steps);
     ASSERT_TRUE(s.view.useClut);
-    const Image shown = readWindow(s.screens.modeWindow);
+    const Image shown = readWindow(s.screens.modeWindow.get());
     std::vector<Uint32> colours;
     size_t blackPixels = 0;
     for (Uint32 pixel : shown.pixels) {
@@ -138,7 +138,7 @@ TEST_P(DemoDumpTest, ClutViewsShowColourWithTheMarkerOneUp) {
     const WordRect& sel = s.view.selection;
     EXPECT_TRUE(marker.y < sel.y || marker.y >= sel.y + sel.h)
         << "the CLUT row " << marker.y << " is among the rows the view decodes";
-    const Image overview = readWindow(s.screens.overviewWindow);
+    const Image overview = readWindow(s.screens.overviewWindow.get());
     EXPECT_EQ(overview.at(marker.x, marker.y), 0xFF00FFu);
     for (int x = std::max(marker.x, sel.x); x < std::min(marker.x + marker.count, sel.x + sel.w);
          ++x) {

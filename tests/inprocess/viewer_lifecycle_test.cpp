@@ -58,10 +58,10 @@ TEST_P(InputChoiceTest, TakesTheOneArgumentElseTheDefaultFileElseADrop) {
                                      : expected == "vram.bin" ? fallback
                                      : expected == "first.bin" ? first
                                                                : second;
-    EXPECT_EQ(std::memcmp(s.screens.vramBuffer, data.data(), data.size()), 0)
+    EXPECT_EQ(std::memcmp(s.screens.vramBuffer.get(), data.data(), data.size()), 0)
         << "another file was read";
-    EXPECT_EQ(titleOf(s.screens.overviewWindow), byDrop ? dropPath : "VRAM overview");
-    EXPECT_EQ(titleOf(s.screens.modeWindow), "Mode viewer");
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), byDrop ? dropPath : "VRAM overview");
+    EXPECT_EQ(titleOf(s.screens.modeWindow.get()), "Mode viewer");
     teardownViewer(s);
 }
 
@@ -111,12 +111,12 @@ TEST_F(ViewerTest, DropWaitGoesOnThroughOtherEventsUntilAFileIsDropped) {
     EXPECT_EQ(startExitCode, 0);
     ViewerState& s = viewer;
     EXPECT_EQ(s.inputPath, dropPath);
-    EXPECT_EQ(titleOf(s.screens.overviewWindow), dropPath);
-    EXPECT_EQ(titleOf(s.screens.modeWindow), "Mode viewer");
-    ASSERT_NE(s.screens.modeWindow, nullptr);
-    EXPECT_EQ(SDL_GetWindowID(s.screens.modeWindow), 2u);
-    expectSameImage(readWindow(s.screens.modeWindow), referenceWhole15(data), "Mode viewer");
-    expectSameImage(readWindow(s.screens.overviewWindow),
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), dropPath);
+    EXPECT_EQ(titleOf(s.screens.modeWindow.get()), "Mode viewer");
+    ASSERT_NE(s.screens.modeWindow.get(), nullptr);
+    EXPECT_EQ(SDL_GetWindowID(s.screens.modeWindow.get()), 2u);
+    expectSameImage(readWindow(s.screens.modeWindow.get()), referenceWhole15(data), "Mode viewer");
+    expectSameImage(readWindow(s.screens.overviewWindow.get()),
                     referenceOverview(data, kInitialSelection, 0, 0, 0), "overview");
     teardownViewer(s);
 }
@@ -151,7 +151,7 @@ TEST_F(ViewerTest, DropWaitShowsTheHintUntilTheDrop) {
     // first pass of the event loop.
     ASSERT_EQ(frames.size(), 4u);
 
-    SDL_Surface* overview = SDL_GetWindowSurface(s.screens.overviewWindow);
+    SDL_Surface* overview = SDL_GetWindowSurface(s.screens.overviewWindow.get());
     ASSERT_NE(overview, nullptr);
     SurfaceOwner hint(SDL_CreateRGBSurfaceWithFormat(0, overview->w, overview->h, 0,
                                                      overview->format->format),
@@ -187,10 +187,10 @@ TEST_F(ViewerTest, DropWaitCancelledByEscapeOrCloseLeavesOnlyTheOverview) {
         EXPECT_FALSE(startWith({}));
         EXPECT_EQ(startExitCode, -1);
         ViewerState& s = viewer;
-        EXPECT_EQ(s.screens.modeWindow, nullptr);
+        EXPECT_EQ(s.screens.modeWindow.get(), nullptr);
         EXPECT_EQ(SDL_GetWindowFromID(2), nullptr) << "the Mode viewer was created";
-        EXPECT_EQ(s.screens.vramBuffer, nullptr);
-        EXPECT_EQ(titleOf(s.screens.overviewWindow), "Drag and drop input file");
+        EXPECT_EQ(s.screens.vramBuffer.get(), nullptr);
+        EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), "Drag and drop input file");
         teardownViewer(s);
         EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     }
@@ -203,8 +203,8 @@ TEST_F(ViewerTest, DroppedPathThatCannotBeOpenedEndsAfterTheModeViewerIsCreated)
     EXPECT_FALSE(startWith({}));
     EXPECT_EQ(startExitCode, 1);
     ViewerState& s = viewer;
-    EXPECT_NE(s.screens.modeWindow, nullptr);
-    EXPECT_EQ(titleOf(s.screens.overviewWindow), missing);
+    EXPECT_NE(s.screens.modeWindow.get(), nullptr);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), missing);
     EXPECT_NE(s.failure.find(missing), std::string::npos) << s.failure;
     EXPECT_NE(s.failure.find(std::strerror(ENOENT)), std::string::npos) << s.failure;
     teardownViewer(s);
@@ -215,31 +215,31 @@ TEST_F(ViewerTest, DroppedPathThatCannotBeOpenedEndsAfterTheModeViewerIsCreated)
 TEST_F(ViewerTest, StartUpOpensBothWindowsOneBelowTheOther) {
     ASSERT_TRUE(startOnDump(makeNoiseVram(5)));
     ViewerState& s = viewer;
-    EXPECT_EQ(SDL_GetWindowID(s.screens.overviewWindow), 1u);
-    EXPECT_EQ(SDL_GetWindowID(s.screens.modeWindow), 2u);
-    EXPECT_EQ(titleOf(s.screens.overviewWindow), "VRAM overview");
-    EXPECT_EQ(titleOf(s.screens.modeWindow), "Mode viewer");
-    SDL_Point overviewSize = windowSize(s.screens.overviewWindow),
-              modeSize = windowSize(s.screens.modeWindow);
+    EXPECT_EQ(SDL_GetWindowID(s.screens.overviewWindow.get()), 1u);
+    EXPECT_EQ(SDL_GetWindowID(s.screens.modeWindow.get()), 2u);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), "VRAM overview");
+    EXPECT_EQ(titleOf(s.screens.modeWindow.get()), "Mode viewer");
+    SDL_Point overviewSize = windowSize(s.screens.overviewWindow.get()),
+              modeSize = windowSize(s.screens.modeWindow.get());
     EXPECT_EQ(overviewSize.x, 1024);
     EXPECT_EQ(overviewSize.y, 512);
     EXPECT_EQ(modeSize.x, 1024);
     EXPECT_EQ(modeSize.y, 512);
     int overviewX = 0, overviewY = 0, modeX = 0, modeY = 0;
-    SDL_GetWindowPosition(s.screens.overviewWindow, &overviewX, &overviewY);
+    SDL_GetWindowPosition(s.screens.overviewWindow.get(), &overviewX, &overviewY);
     EXPECT_EQ(overviewY, 32);
     // The offscreen display (1024 x 768) cannot hold the stack from y 32: once the Mode viewer
     // is framed (its first exposure) the overview goes to the top of it, the Mode viewer still
     // directly below.
     ASSERT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
-    SDL_GetWindowPosition(s.screens.overviewWindow, &overviewX, &overviewY);
-    SDL_GetWindowPosition(s.screens.modeWindow, &modeX, &modeY);
+    SDL_GetWindowPosition(s.screens.overviewWindow.get(), &overviewX, &overviewY);
+    SDL_GetWindowPosition(s.screens.modeWindow.get(), &modeX, &modeY);
     SDL_Rect usable = {0, 0, 0, 0};
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
     EXPECT_EQ(overviewY, usable.h >= 32 + 1024 ? 32 : usable.y);
     EXPECT_EQ(modeX, overviewX);
     EXPECT_EQ(modeY, overviewY + 512);
-    EXPECT_EQ(SDL_GetWindowFlags(s.screens.overviewWindow) & SDL_WINDOW_RESIZABLE, 0u);
+    EXPECT_EQ(SDL_GetWindowFlags(s.screens.overviewWindow.get()) & SDL_WINDOW_RESIZABLE, 0u);
     teardownViewer(s);
 }
 
@@ -265,7 +265,7 @@ SDL_Point positionOf(SDL_Window* window) {
 TEST_F(ViewerTest, TheModeViewersFirstExposurePlacesItOnceBelowTheOverview) {
     ASSERT_TRUE(startOnDump(makeNoiseVram(6)));
     ViewerState& s = viewer;
-    SDL_SetWindowPosition(s.screens.modeWindow, 40, 900);
+    SDL_SetWindowPosition(s.screens.modeWindow.get(), 40, 900);
     // Events of the overview, and the Mode viewer's other events, place nothing.
     for (const SDL_Event& event : {windowEvent(1, SDL_WINDOWEVENT_SHOWN),
                                    windowEvent(1, SDL_WINDOWEVENT_EXPOSED),
@@ -274,23 +274,23 @@ TEST_F(ViewerTest, TheModeViewersFirstExposurePlacesItOnceBelowTheOverview) {
                                    windowEvent(2, SDL_WINDOWEVENT_FOCUS_GAINED)}) {
         SCOPED_TRACE(int(event.window.event));
         EXPECT_EQ(dispatchEvent(s, event), PassResult::Continue);
-        EXPECT_EQ(positionOf(s.screens.modeWindow).x, 40);
-        EXPECT_EQ(positionOf(s.screens.modeWindow).y, 900);
+        EXPECT_EQ(positionOf(s.screens.modeWindow.get()).x, 40);
+        EXPECT_EQ(positionOf(s.screens.modeWindow.get()).y, 900);
     }
     EXPECT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
-    const SDL_Point overview = positionOf(s.screens.overviewWindow);
-    EXPECT_EQ(positionOf(s.screens.modeWindow).x, overview.x);
-    EXPECT_EQ(positionOf(s.screens.modeWindow).y, overview.y + 512);
+    const SDL_Point overview = positionOf(s.screens.overviewWindow.get());
+    EXPECT_EQ(positionOf(s.screens.modeWindow.get()).x, overview.x);
+    EXPECT_EQ(positionOf(s.screens.modeWindow.get()).y, overview.y + 512);
     // Moved by the user afterwards, it stays where the user put it.
-    SDL_SetWindowPosition(s.screens.modeWindow, 40, 900);
+    SDL_SetWindowPosition(s.screens.modeWindow.get(), 40, 900);
     EXPECT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
-    EXPECT_EQ(positionOf(s.screens.modeWindow).x, 40);
-    EXPECT_EQ(positionOf(s.screens.modeWindow).y, 900);
+    EXPECT_EQ(positionOf(s.screens.modeWindow.get()).x, 40);
+    EXPECT_EQ(positionOf(s.screens.modeWindow.get()).y, 900);
     // A resize keeps the top-left corner.
     EXPECT_EQ(release(s, SDLK_1), PassResult::Continue);
-    EXPECT_EQ(windowSize(s.screens.modeWindow).y, 128);
-    EXPECT_EQ(positionOf(s.screens.modeWindow).x, 40);
-    EXPECT_EQ(positionOf(s.screens.modeWindow).y, 900);
+    EXPECT_EQ(windowSize(s.screens.modeWindow.get()).y, 128);
+    EXPECT_EQ(positionOf(s.screens.modeWindow.get()).x, 40);
+    EXPECT_EQ(positionOf(s.screens.modeWindow.get()).y, 900);
     EXPECT_TRUE(s.running);
     teardownViewer(s);
 }
@@ -302,24 +302,24 @@ TEST_F(ViewerTest, ViewSwitchesLayTheWindowsOutAgainUntilTheUserMovesOne) {
     ASSERT_TRUE(startOnDump(makeNoiseVram(6)));
     ViewerState& s = viewer;
     ASSERT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
-    const SDL_Point overview = positionOf(s.screens.overviewWindow);
+    const SDL_Point overview = positionOf(s.screens.overviewWindow.get());
     // The system keeps the Mode viewer elsewhere at once: that is where the viewer put it.
-    SDL_SetWindowPosition(s.screens.modeWindow, 0, 256);
+    SDL_SetWindowPosition(s.screens.modeWindow.get(), 0, 256);
     EXPECT_EQ(dispatchEvent(s, windowEvent(2, SDL_WINDOWEVENT_MOVED)), PassResult::Continue);
     // The 4 BPP view (1024 x 128) fits below the overview: the switch puts it there.
     EXPECT_EQ(release(s, SDLK_1), PassResult::Continue);
-    EXPECT_EQ(windowSize(s.screens.modeWindow).y, 128);
-    EXPECT_EQ(positionOf(s.screens.modeWindow).x, overview.x);
-    EXPECT_EQ(positionOf(s.screens.modeWindow).y, overview.y + 512);
+    EXPECT_EQ(windowSize(s.screens.modeWindow.get()).y, 128);
+    EXPECT_EQ(positionOf(s.screens.modeWindow.get()).x, overview.x);
+    EXPECT_EQ(positionOf(s.screens.modeWindow.get()).y, overview.y + 512);
     // Once the system has settled, a move is the user's: the next switch keeps both places.
     s.windowPlaces.settlingUntil = SDL_GetTicks() - 1;
-    SDL_SetWindowPosition(s.screens.overviewWindow, 0, 200);
+    SDL_SetWindowPosition(s.screens.overviewWindow.get(), 0, 200);
     EXPECT_EQ(dispatchEvent(s, windowEvent(1, SDL_WINDOWEVENT_MOVED)), PassResult::Continue);
     EXPECT_EQ(release(s, SDLK_2), PassResult::Continue);
-    EXPECT_EQ(windowSize(s.screens.modeWindow).x, 512);
-    EXPECT_EQ(positionOf(s.screens.overviewWindow).y, 200);
-    EXPECT_EQ(positionOf(s.screens.modeWindow).x, overview.x);
-    EXPECT_EQ(positionOf(s.screens.modeWindow).y, overview.y + 512);
+    EXPECT_EQ(windowSize(s.screens.modeWindow.get()).x, 512);
+    EXPECT_EQ(positionOf(s.screens.overviewWindow.get()).y, 200);
+    EXPECT_EQ(positionOf(s.screens.modeWindow.get()).x, overview.x);
+    EXPECT_EQ(positionOf(s.screens.modeWindow.get()).y, overview.y + 512);
     teardownViewer(s);
 }
 
@@ -358,13 +358,13 @@ TEST_P(FirstLoadTest, ShowsTheImageIn15BitViewWithTheInitialOutline) {
 
     const Image overview = referenceOverview(data, kInitialSelection, 0, 0, 0);
     const Image mode = referenceWhole15(data);
-    expectSameImage(readWindow(s.screens.overviewWindow), overview, "overview after the load");
-    expectSameImage(readWindow(s.screens.modeWindow), mode, "Mode viewer after the load");
+    expectSameImage(readWindow(s.screens.overviewWindow.get()), overview, "overview after the load");
+    expectSameImage(readWindow(s.screens.modeWindow.get()), mode, "Mode viewer after the load");
 
     EXPECT_EQ(passWith(s, windowEvent(2, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
-    expectSameImage(readWindow(s.screens.overviewWindow), overview, "overview after a pass");
-    expectSameImage(readWindow(s.screens.modeWindow), mode, "Mode viewer after a pass");
-    EXPECT_EQ(titleOf(s.screens.overviewWindow), "VRAM overview");
+    expectSameImage(readWindow(s.screens.overviewWindow.get()), overview, "overview after a pass");
+    expectSameImage(readWindow(s.screens.modeWindow.get()), mode, "Mode viewer after a pass");
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), "VRAM overview");
     teardownViewer(s);
 }
 
@@ -519,8 +519,8 @@ TEST_F(ViewerTest, LoopIgnoresQuitDropsAndOtherWindowEvents) {
     writeDump("other.bin", makeNoiseVram(42));
     ASSERT_TRUE(startOnDump(data));
     ViewerState& s = viewer;
-    const Image overview = readWindow(s.screens.overviewWindow),
-                mode = readWindow(s.screens.modeWindow);
+    const Image overview = readWindow(s.screens.overviewWindow.get()),
+                mode = readWindow(s.screens.modeWindow.get());
 
     const SDL_Event ignored[] = {quitEvent(),
                                  dropEvent(SDL_DROPFILE, pathOf("other.bin").c_str()),
@@ -536,14 +536,14 @@ TEST_F(ViewerTest, LoopIgnoresQuitDropsAndOtherWindowEvents) {
         EXPECT_TRUE(s.running);
     }
     EXPECT_EQ(s.inputPath, "vram.bin");
-    EXPECT_EQ(titleOf(s.screens.overviewWindow), "VRAM overview");
-    EXPECT_EQ(titleOf(s.screens.modeWindow), "Mode viewer");
-    expectSameImage(readWindow(s.screens.overviewWindow), overview, "overview");
-    expectSameImage(readWindow(s.screens.modeWindow), mode, "Mode viewer");
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), "VRAM overview");
+    EXPECT_EQ(titleOf(s.screens.modeWindow.get()), "Mode viewer");
+    expectSameImage(readWindow(s.screens.overviewWindow.get()), overview, "overview");
+    expectSameImage(readWindow(s.screens.modeWindow.get()), mode, "Mode viewer");
 
     ASSERT_EQ(release(s, SDLK_RETURN), PassResult::Reload);
     ASSERT_TRUE(reloadDump(s)) << s.failure;
-    EXPECT_EQ(std::memcmp(s.screens.vramBuffer, data.data(), data.size()), 0)
+    EXPECT_EQ(std::memcmp(s.screens.vramBuffer.get(), data.data(), data.size()), 0)
         << "the dropped file was read";
     teardownViewer(s);
 }
@@ -620,8 +620,8 @@ TEST_P(ReloadTest, EnterReleaseReloadsTheSamePathKeepingViewAndTitles) {
     const WordRect selection = {387, 0, 256, 128};
     const std::string overviewTitle =
         "(X:387, Y:000, Offset:0x00306) [W:256, H:128] CLUT(X:400, Y:000, Offset:0x00320)";
-    ASSERT_EQ(titleOf(s.screens.overviewWindow), overviewTitle);
-    ASSERT_EQ(titleOf(s.screens.modeWindow), "4 BPP mode CLUT ");
+    ASSERT_EQ(titleOf(s.screens.overviewWindow.get()), overviewTitle);
+    ASSERT_EQ(titleOf(s.screens.modeWindow.get()), "4 BPP mode CLUT ");
 
     writeDump("dump.bin", c.rewrite(next));
     EXPECT_EQ(press(s, SDLK_RETURN), PassResult::Continue);
@@ -629,7 +629,7 @@ TEST_P(ReloadTest, EnterReleaseReloadsTheSamePathKeepingViewAndTitles) {
     ASSERT_TRUE(reloadDump(s)) << s.failure;
 
     const std::vector<Uint8> image = c.expected(before, next);
-    EXPECT_EQ(std::memcmp(s.screens.vramBuffer, image.data(), image.size()), 0);
+    EXPECT_EQ(std::memcmp(s.screens.vramBuffer.get(), image.data(), image.size()), 0);
     EXPECT_EQ(s.view.viewMode, ViewMode::Bpp4);
     EXPECT_TRUE(s.view.useClut);
     EXPECT_EQ(s.view.selection.x, selection.x);
@@ -638,16 +638,16 @@ TEST_P(ReloadTest, EnterReleaseReloadsTheSamePathKeepingViewAndTitles) {
     EXPECT_EQ(s.view.selection.h, selection.h);
     EXPECT_EQ(s.view.clutMarker.x, 400);
     EXPECT_EQ(s.view.clutMarker.y, 0);
-    EXPECT_EQ(titleOf(s.screens.overviewWindow), overviewTitle);
-    EXPECT_EQ(titleOf(s.screens.modeWindow), "4 BPP mode CLUT ");
-    SDL_Point size = windowSize(s.screens.modeWindow);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), overviewTitle);
+    EXPECT_EQ(titleOf(s.screens.modeWindow.get()), "4 BPP mode CLUT ");
+    SDL_Point size = windowSize(s.screens.modeWindow.get());
     EXPECT_EQ(size.x, 1024);
     EXPECT_EQ(size.y, 128);
-    expectSameImage(readWindow(s.screens.modeWindow),
+    expectSameImage(readWindow(s.screens.modeWindow.get()),
                     referenceIndexed(image, false, selection,
                                      referencePalette(image, false, true, false, 400, 0)),
                     "Mode viewer after the reload");
-    expectSameImage(readWindow(s.screens.overviewWindow),
+    expectSameImage(readWindow(s.screens.overviewWindow.get()),
                     referenceOverview(image, selection, 400, 0, 16), "overview after the reload");
     EXPECT_EQ(passWith(s, windowEvent(1, SDL_WINDOWEVENT_EXPOSED)), PassResult::Continue);
     teardownViewer(s);
@@ -673,8 +673,8 @@ TEST_F(ViewerTest, ReloadAfterTheFileIsDeletedEndsWithOne) {
     EXPECT_EQ(runUntilExit(s), 1);
     EXPECT_NE(s.failure.find("dump.bin"), std::string::npos) << s.failure;
     EXPECT_NE(s.failure.find(std::strerror(ENOENT)), std::string::npos) << s.failure;
-    EXPECT_EQ(s.screens.vramSurface, nullptr);
-    EXPECT_EQ(s.screens.rgb24Surface, nullptr);
+    EXPECT_EQ(s.screens.vramSurface.get(), nullptr);
+    EXPECT_EQ(s.screens.rgb24Surface.get(), nullptr);
     teardownViewer(s);
 }
 
@@ -685,21 +685,21 @@ TEST_F(ViewerTest, TeardownLeavesNothingAndTheViewerCanStartAgain) {
         SCOPED_TRACE(run);
         ASSERT_TRUE(startOnDump(makeNoiseVram(61)));
         ViewerState& s = viewer;
-        EXPECT_EQ(SDL_GetWindowID(s.screens.overviewWindow), 1u);
-        EXPECT_EQ(SDL_GetWindowID(s.screens.modeWindow), 2u);
+        EXPECT_EQ(SDL_GetWindowID(s.screens.overviewWindow.get()), 1u);
+        EXPECT_EQ(SDL_GetWindowID(s.screens.modeWindow.get()), 2u);
         tap(s, SDLK_1, KMOD_LSHIFT);
         tap(s, SDLK_0);
         teardownViewer(s);
-        EXPECT_EQ(s.screens.overviewWindow, nullptr);
-        EXPECT_EQ(s.screens.modeWindow, nullptr);
+        EXPECT_EQ(s.screens.overviewWindow.get(), nullptr);
+        EXPECT_EQ(s.screens.modeWindow.get(), nullptr);
         EXPECT_EQ(s.screens.overviewSurface, nullptr);
         EXPECT_EQ(s.screens.modeSurface, nullptr);
-        EXPECT_EQ(s.screens.vramSurface, nullptr);
-        EXPECT_EQ(s.screens.rgb24Surface, nullptr);
-        EXPECT_EQ(s.screens.index4Surface, nullptr);
-        EXPECT_EQ(s.screens.index8Surface, nullptr);
-        EXPECT_EQ(s.screens.vramBuffer, nullptr);
-        EXPECT_EQ(s.screens.rgb24Buffer, nullptr);
+        EXPECT_EQ(s.screens.vramSurface.get(), nullptr);
+        EXPECT_EQ(s.screens.rgb24Surface.get(), nullptr);
+        EXPECT_EQ(s.screens.index4Surface.get(), nullptr);
+        EXPECT_EQ(s.screens.index8Surface.get(), nullptr);
+        EXPECT_EQ(s.screens.vramBuffer.get(), nullptr);
+        EXPECT_EQ(s.screens.rgb24Buffer.get(), nullptr);
         EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         EXPECT_EQ(SDL_GetWindowFromID(1), nullptr);

@@ -44,19 +44,19 @@ TEST_F(WindowSizeKeptTest, ATiledModeViewerKeepsItsTileAndShowsEachViewAtItsTopL
     ViewerState& s = viewer;
     s.screens.resizeOnViewChangeOnly = true;
     s.screens.modeSizeAsked = {1024, 512};
-    SDL_SetWindowSize(s.screens.modeWindow, kTile.x, kTile.y);  // as a tiling compositor does
+    SDL_SetWindowSize(s.screens.modeWindow.get(), kTile.x, kTile.y);  // as a tiling compositor does
     const WordRect selection = {384, 192, 256, 128};
     for (const SwitchCase& c : kSwitches) {
         tap(s, c.key, c.mod);
         ASSERT_TRUE(s.failure.empty()) << c.name << ": " << s.failure;
         ASSERT_EQ(s.view.viewMode, c.view) << c.name;
-        const SDL_Point size = windowSize(s.screens.modeWindow);
+        const SDL_Point size = windowSize(s.screens.modeWindow.get());
         EXPECT_EQ(size.x, kTile.x) << c.name;
         EXPECT_EQ(size.y, kTile.y) << c.name;
         const Image picture =
             referenceModeView(vram, c.view, c.useClut, false, selection, 384, 192);
         ASSERT_EQ(picture.w, c.viewSize.x) << c.name;
-        expectSameImage(readWindow(s.screens.modeWindow), placedAtTopLeft(picture, kTile),
+        expectSameImage(readWindow(s.screens.modeWindow.get()), placedAtTopLeft(picture, kTile),
                         c.name);
     }
     teardownViewer(s);
@@ -66,9 +66,9 @@ TEST_F(WindowSizeKeptTest, WithoutTheRuleTheViewsSizeComesBackAtTheNextSwitch) {
     ASSERT_TRUE(startOnDump(makeNoiseVram(92)));
     ViewerState& s = viewer;
     ASSERT_FALSE(s.screens.resizeOnViewChangeOnly);  // offscreen, as X11: the viewer sizes it
-    SDL_SetWindowSize(s.screens.modeWindow, kTile.x, kTile.y);
+    SDL_SetWindowSize(s.screens.modeWindow.get(), kTile.x, kTile.y);
     tap(s, SDLK_1, KMOD_LSHIFT);
-    const SDL_Point size = windowSize(s.screens.modeWindow);
+    const SDL_Point size = windowSize(s.screens.modeWindow.get());
     EXPECT_EQ(size.x, 1024);
     EXPECT_EQ(size.y, 128);
     teardownViewer(s);

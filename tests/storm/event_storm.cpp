@@ -402,8 +402,8 @@ void compareWithModel(Storm& s) {
 // After an event that sets a title, both are parsed back; after any other event they must be
 // the texts they were, which costs two string comparisons.
 void checkTitles(Storm& s) {
-    const char* overview = SDL_GetWindowTitle(s.state.screens.overviewWindow);
-    const char* mode = SDL_GetWindowTitle(s.state.screens.modeWindow);
+    const char* overview = SDL_GetWindowTitle(s.state.screens.overviewWindow.get());
+    const char* mode = SDL_GetWindowTitle(s.state.screens.modeWindow.get());
     Titles& t = s.titles;
     if (!t.dirty) {
         if (t.lastOverview != overview || t.lastMode != mode) {
@@ -427,7 +427,7 @@ void checkPalette(Storm& s) {
     const Model& m = s.model;
     if (!indexed(m.mode)) return;
     const SDL_Surface* surface =
-        m.mode == ViewMode::Bpp4 ? s.state.screens.index4Surface : s.state.screens.index8Surface;
+        m.mode == ViewMode::Bpp4 ? s.state.screens.index4Surface.get() : s.state.screens.index8Surface.get();
     if (!surface || !surface->format->palette) return;  // reported by the size check
     const SDL_Color* colors = surface->format->palette->colors;
     const int entries = entriesOf(m.mode), step = m.mode == ViewMode::Bpp8 ? 1 : 16;
@@ -457,17 +457,17 @@ void checkAfterEvent(Storm& s) {
 }
 
 void checkLoadedImage(Storm& s) {
-    if (std::memcmp(s.state.screens.vramBuffer, s.vram.data(), kImageBytes) != 0) {
+    if (std::memcmp(s.state.screens.vramBuffer.get(), s.vram.data(), kImageBytes) != 0) {
         size_t at = 0;
-        while (s.state.screens.vramBuffer[at] == s.vram[at]) ++at;
+        while (s.state.screens.vramBuffer.get()[at] == s.vram[at]) ++at;
         report(s, "the loaded image differs from the file's at byte " + std::to_string(at));
-        std::memcpy(s.vram.data(), s.state.screens.vramBuffer, kImageBytes);
+        std::memcpy(s.vram.data(), s.state.screens.vramBuffer.get(), kImageBytes);
     }
     // A few pixels of the 24-bit view against the image: bytes 3i..3i+2 of row r.
     for (int k = 0; k < 4; ++k) {
         const size_t i = below(s, 682), r = below(s, 512);
-        if (std::memcmp(s.state.screens.rgb24Buffer + (682 * r + i) * 4,
-                        s.state.screens.vramBuffer + 2048 * r + 3 * i, 3) != 0) {
+        if (std::memcmp(s.state.screens.rgb24Buffer.get() + (682 * r + i) * 4,
+                        s.state.screens.vramBuffer.get() + 2048 * r + 3 * i, 3) != 0) {
             report(s, "24-bit view pixel (" + std::to_string(i) + ", " + std::to_string(r) +
                           ") is not the image's bytes");
         }

@@ -87,7 +87,7 @@ inline bool checkShownSizes(const ViewerState& s, std::string& why) {
     const ViewNeeds needs = viewNeeds(s.view.viewMode, s.view.selection);
     if (needs.indexed) {
         const SDL_Surface* surface =
-            s.view.viewMode == ViewMode::Bpp4 ? s.screens.index4Surface : s.screens.index8Surface;
+            s.view.viewMode == ViewMode::Bpp4 ? s.screens.index4Surface.get() : s.screens.index8Surface.get();
         if (!surface) return failCheck(why, "the shown view has no indexed surface");
         if (surface->w != needs.surfaceW || surface->h != needs.surfaceH)
             return failCheck(why, "indexed surface %d x %d where the view needs %d x %d",
@@ -97,7 +97,7 @@ inline bool checkShownSizes(const ViewerState& s, std::string& why) {
                              surface->w);
     }
     int w = 0, h = 0;
-    SDL_GetWindowSize(s.screens.modeWindow, &w, &h);
+    SDL_GetWindowSize(s.screens.modeWindow.get(), &w, &h);
     if (w != needs.windowW || h != needs.windowH)
         return failCheck(why, "Mode viewer %d x %d where the view needs %d x %d", w, h,
                          needs.windowW, needs.windowH);

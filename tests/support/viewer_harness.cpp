@@ -33,8 +33,8 @@ void ViewerTest::SetUp() {
 ViewerState& ViewerTest::freshViewer() {
     // Only a viewer that holds something is torn down: SDL started by the test itself, with
     // events pushed for the viewer to come, stays.
-    if (viewer.screens.overviewWindow || viewer.screens.modeWindow || viewer.screens.vramBuffer ||
-        viewer.screens.rgb24Buffer) {
+    if (viewer.screens.overviewWindow.get() || viewer.screens.modeWindow.get() || viewer.screens.vramBuffer.get() ||
+        viewer.screens.rgb24Buffer.get()) {
         teardownViewer(viewer);
     }
     viewer = ViewerState();
@@ -250,11 +250,11 @@ void expectWindowsShowReference(const ViewerState& state, const std::vector<Uint
                                 const WordRect& selection, int clutX, int clutY,
                                 const std::string& when) {
     const std::string suffix = when.empty() ? "" : " " + when;
-    expectSameImage(readWindow(state.screens.modeWindow),
+    expectSameImage(readWindow(state.screens.modeWindow.get()),
                     referenceModeView(vram, view, useClut, grayReversed, selection, clutX, clutY),
                     "Mode viewer" + suffix);
     const int lineLength = useClut ? clutWidthFor(view) : 0;
-    expectSameImage(readWindow(state.screens.overviewWindow),
+    expectSameImage(readWindow(state.screens.overviewWindow.get()),
                     referenceOverview(vram, selection, clutX, clutY, lineLength),
                     "overview" + suffix);
 }

@@ -17,23 +17,25 @@ namespace {
 
 TEST(LoadCycle, LoadLaysTheSurfaceOverTheBufferAndShowsItOnTheOverview) {
     const std::vector<Uint8> image = makeNoiseVram(16);
-    std::vector<Uint8> vram = makeNoiseVram(17);
+    const std::vector<Uint8> before = makeNoiseVram(17);
     SurfacePtr overview = makeOverviewSurface();
     ASSERT_TRUE(overview);
     ViewerState state;
-    state.screens.vramBuffer = vram.data();
+    ASSERT_TRUE(allocateImageBuffers(state.screens));
+    Uint8* vram = state.screens.vramBuffer.get();
+    std::memcpy(vram, before.data(), kVramBytes);
     state.screens.overviewSurface = overview.get();
     state.inputPath = "raw";
 
     std::FILE* file = temporaryFileWith(wrapAsNoPsx(image));
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(loadVramDump(state, file));  // closes the file
-    SurfacePtr surface = ownSurface(state.screens.vramSurface);
+    SDL_Surface* surface = state.screens.vramSurface.get();
     ASSERT_TRUE(surface);
     EXPECT_TRUE(state.failure.empty());
-    EXPECT_TRUE(vram == image);
+    EXPECT_EQ(std::memcmp(vram, image.data(), kVramBytes), 0);
 
-    EXPECT_EQ(surface->pixels, static_cast<void*>(vram.data()));
+    EXPECT_EQ(surface->pixels, static_cast<void*>(vram));
     EXPECT_EQ(surface->w, 1024);
     EXPECT_EQ(surface->h, 512);
     EXPECT_EQ(surface->pitch, 2048);
@@ -67,15 +69,15 @@ TEST(LoadCycle, ReadErrorEndsTheRunNamingThePathAndTheReason) {
 
         // Through the load: no surface, the reason names the path, and the run stops.
         ViewerState state;
-        std::vector<Uint8> vram = previous;
         SurfacePtr overview = makeOverviewSurface();
-        state.screens.vramBuffer = vram.data();
+        ASSERT_TRUE(allocateImageBuffers(state.screens));
+        std::memcpy(state.screens.vramBuffer.get(), previous.data(), kVramBytes);
         state.screens.overviewSurface = overview.get();
         state.inputPath = dir.string();
         std::FILE* again = std::fopen(dir.string().c_str(), "rb");
         ASSERT_NE(again, nullptr);
         EXPECT_FALSE(loadVramDump(state, again));  // closes the file
-        EXPECT_EQ(state.screens.vramSurface, nullptr);
+        EXPECT_EQ(state.screens.vramSurface.get(), nullptr);
         EXPECT_FALSE(state.running);
         EXPECT_NE(state.failure.find(dir.string()), std::string::npos) << state.failure;
         EXPECT_NE(state.failure.find(std::strerror(result.error)), std::string::npos)
@@ -87,17 +89,18 @@ TEST(LoadCycle, ReadErrorEndsTheRunNamingThePathAndTheReason) {
 }
 
 TEST(LoadCycle, Rgb24SurfaceShowsTheBytesAsRedGreenBlue) {
-    std::vector<Uint8> vram(kVramBytes, 0);
-    std::memcpy(vram.data() + 5 * 2048, "\x10\x20\x30", 3);          // row 5 begins 0x10 0x20 0x30
-    std::memcpy(vram.data() + 511 * 2048 + 2043, "\xC1\xC2\xC3", 3);  // last pixel of row 511
-    std::vector<Uint8> rgb24(kRgb24Bytes, 0xEE);
     ViewerState state;
-    state.screens.vramBuffer = vram.data();
-    state.screens.rgb24Buffer = rgb24.data();
+    state.screens.pixelLoops = choosePixelLoops(kernelLevelToRun());
+    ASSERT_TRUE(allocateImageBuffers(state.screens));
+    Uint8* vram = state.screens.vramBuffer.get();
+    Uint8* rgb24 = state.screens.rgb24Buffer.get();
+    std::memcpy(vram + 5 * 2048, "\x10\x20\x30", 3);          // row 5 begins 0x10 0x20 0x30
+    std::memcpy(vram + 511 * 2048 + 2043, "\xC1\xC2\xC3", 3);  // last pixel of row 511
+    std::memset(rgb24, 0xEE, kRgb24Bytes);
     ASSERT_TRUE(convertRgb24(state));
-    SurfacePtr surface = ownSurface(state.screens.rgb24Surface);
+    SDL_Surface* surface = state.screens.rgb24Surface.get();
     ASSERT_TRUE(surface);
-    EXPECT_EQ(surface->pixels, static_cast<void*>(rgb24.data()));
+    EXPECT_EQ(surface->pixels, static_cast<void*>(rgb24));
     EXPECT_EQ(surface->w, 682);
     EXPECT_EQ(surface->h, 512);
     EXPECT_EQ(surface->pitch, 2728);

@@ -40,7 +40,7 @@ TEST(RecreateIndexSurface, NewSurfaceFitsTheSelectionWithRowsBackToBack) {
         SCOPED_TRACE(c.w);
         ASSERT_TRUE(recreateIndexSurface(screens, c.mode, selection));
         SDL_Surface* surface =
-            c.mode == ViewMode::Bpp4 ? screens.index4Surface : screens.index8Surface;
+            c.mode == ViewMode::Bpp4 ? screens.index4Surface.get() : screens.index8Surface.get();
         ASSERT_NE(surface, nullptr);
         EXPECT_EQ(surface, indexSurfaceFor(screens, c.mode));
         EXPECT_EQ(surface->w, c.w);
@@ -58,8 +58,6 @@ TEST(RecreateIndexSurface, NewSurfaceFitsTheSelectionWithRowsBackToBack) {
     EXPECT_EQ(screens.index8Surface->w, 768) << "the other view's surface is left alone";
     EXPECT_EQ(indexSurfaceFor(screens, ViewMode::Bpp15), nullptr);
     EXPECT_EQ(indexSurfaceFor(screens, ViewMode::Bpp24), nullptr);
-    SDL_FreeSurface(screens.index4Surface);
-    SDL_FreeSurface(screens.index8Surface);
 }
 
 }  // namespace

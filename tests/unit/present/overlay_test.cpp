@@ -182,7 +182,6 @@ TEST(DrawOverlayMarks, ExactWordsOnTheOverviewAndMagentaWinsAtCrossings) {
 struct OverviewRig {
     std::vector<Uint8> vram;
     std::vector<Uint32> image;  // the VRAM image as the overview shows it
-    SurfacePtr vramSurface = ownSurface(nullptr);
     SurfacePtr overview = ownSurface(nullptr);
     Screens screens;
     ViewSettings view;
@@ -192,13 +191,12 @@ struct OverviewRig {
 void setUpRig(OverviewRig& rig, Uint32 seed) {
     rig.vram = makeNoiseVram(seed);
     rig.image = overviewImageOf(rig.vram);
-    rig.vramSurface = makeVramSurface(rig.vram);
+    // The screens own the surface over the image, as after a load.
+    rig.screens.vramSurface.reset(makeVramSurface(rig.vram).release());
     rig.overview = makeOverviewSurface();
-    ASSERT_TRUE(rig.vramSurface && rig.overview);
-    rig.screens.vramBuffer = rig.vram.data();
-    rig.screens.vramSurface = rig.vramSurface.get();
+    ASSERT_TRUE(rig.screens.vramSurface && rig.overview);
     rig.screens.overviewSurface = rig.overview.get();
-    SDL_BlitSurface(rig.vramSurface.get(), nullptr, rig.overview.get(), nullptr);
+    SDL_BlitSurface(rig.screens.vramSurface.get(), nullptr, rig.overview.get(), nullptr);
     const std::vector<Uint32> loaded = pixelsOf32(rig.overview.get());
     ASSERT_TRUE(loaded == rig.image) << "the overview copy widens components differently: "
                                      << firstDifference(loaded, rig.image, 1024);
@@ -308,7 +306,7 @@ TEST(DrawOverview, SingleKeyChangeLeavesNoTraceOfThePreviousMarks) {
     for (const KeyChange& c : kKeyChanges) {
         SCOPED_TRACE(c.name);
         // Start from a clean overview, draw the state before the key, then the key's change.
-        SDL_BlitSurface(rig.vramSurface.get(), nullptr, rig.overview.get(), nullptr);
+        SDL_BlitSurface(rig.screens.vramSurface.get(), nullptr, rig.overview.get(), nullptr);
         ViewSettings& view = rig.view;
         view.selection = c.selection;
         view.clutMarker = c.marker;
@@ -341,16 +339,14 @@ TEST(DrawOverview, SingleKeyChangeLeavesNoTraceOfThePreviousMarks) {
 TEST(DrawOverview, NeverWritesOutsideASmallerOverview) {
     std::vector<Uint8> vram = makeNoiseVram(35);
     const std::vector<Uint32> image = overviewImageOf(vram);
-    SurfacePtr vramSurface = makeVramSurface(vram);
-    ASSERT_TRUE(vramSurface);
+    Screens screens;
+    screens.vramSurface.reset(makeVramSurface(vram).release());
+    ASSERT_TRUE(screens.vramSurface);
     const int width = 700, height = 300, pitch = width * 4 + 20;
     GuardedSurface g = makeGuardedSurface(SDL_PIXELFORMAT_RGB888, width, height, pitch);
     ASSERT_TRUE(g.surface);
-    SDL_BlitSurface(vramSurface.get(), nullptr, g.surface.get(), nullptr);
+    SDL_BlitSurface(screens.vramSurface.get(), nullptr, g.surface.get(), nullptr);
 
-    Screens screens;
-    screens.vramBuffer = vram.data();
-    screens.vramSurface = vramSurface.get();
     screens.overviewSurface = g.surface.get();
     ViewSettings view;
     view.viewMode = ViewMode::Bpp8;
