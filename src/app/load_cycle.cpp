@@ -35,8 +35,3 @@ bool convertRgb24(ViewerState& state) {
     return true;
 }
 
-bool redrawViewer(ViewerState& state, const Redraw& redraw) {
-    const char* failedStep = redrawWindows(state.screens, state.view, redraw);
-    if (!failedStep) return true;
-    return failRun(state, sdlReason(failedStep));
-}

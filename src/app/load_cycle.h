@@ -3,7 +3,6 @@
 #pragma once
 
 #include "app/viewer_state.h"
-#include "present/redraw.h"
 
 #include <cstdio>
 
@@ -20,7 +19,3 @@ bool loadVramDump(ViewerState& state, std::FILE* file);
 // Rebuilds rgb24Buffer from vramBuffer (PixelLoops::convertRgb24Pixels) and lays a new
 // rgb24Surface over it; false (state.failure set) when the surface cannot be made.
 bool convertRgb24(ViewerState& state);
-
-// Draws what the redraw names (redrawWindows); a surface it cannot have ends the run (false then,
-// state.failure set with SDL's words for why).
-bool redrawViewer(ViewerState& state, const Redraw& redraw);

@@ -106,7 +106,9 @@ StartResult startViewer(ViewerState& state, int argc, char** argv) {
 }
 
 bool performIntent(ViewerState& state, const Intent& intent) {
-    return redrawViewer(state, redrawFor(applyIntent(state.view, intent)));
+    Redraw redraw;
+    redraw.change = applyIntent(state.view, intent);
+    return redrawViewer(state, redraw);
 }
 
 // The intents of a key or pointer event, each applied and drawn in turn (a motion can show the

@@ -4,6 +4,7 @@
 #include "input/key_bindings.h"
 #include "input/mouse_input.h"
 #include "pixels/vram_layout.h"
+#include "present/redraw.h"
 #include "present/screens.h"
 #include "settings/view_settings.h"
 #include "windows/window_placement.h"
@@ -52,4 +53,12 @@ inline std::string sdlReason(const char* what) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver) return std::string(what) + " (SDL gave no reason)";
     return std::string(what) + " (SDL's " + driver + " video driver gave no reason)";
+}
+
+// Draws what the redraw names (redrawWindows); a surface it cannot have ends the run (false then,
+// state.failure set with SDL's words for why).
+inline bool redrawViewer(ViewerState& state, const Redraw& redraw) {
+    const char* failedStep = redrawWindows(state.screens, state.view, redraw);
+    if (!failedStep) return true;
+    return failRun(state, sdlReason(failedStep));
 }

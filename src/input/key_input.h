@@ -2,7 +2,7 @@
 #pragma once
 
 #include "input/key_bindings.h"
-#include "settings/intent.h"
+#include "settings/view_rules.h"
 
 #include <SDL.h>
 

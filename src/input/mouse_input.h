@@ -3,7 +3,7 @@
 // over the Mode viewer, Ctrl shows the VRAM word under the pointer.
 #pragma once
 
-#include "settings/intent.h"
+#include "settings/view_rules.h"
 #include "settings/view_settings.h"
 
 #include <SDL.h>

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "present/screens.h"
-#include "settings/intent.h"
-#include "settings/view_settings.h"
+#include "settings/view_rules.h"
 
 // Steps whose failure ends the run, in the words of its failure.
 inline constexpr char kNoOverviewSurface[] = "cannot get the overview's surface";
@@ -23,10 +22,3 @@ struct Redraw {
 // indexed view the indexed surface is made anew when the selection's size changed or the view
 // was switched to. The step that failed (one of the words above, SDL's error set), or null.
 const char* redrawWindows(Screens& screens, const ViewSettings& view, const Redraw& redraw);
-
-// The redraw for a change of the settings alone.
-inline Redraw redrawFor(const SettingsChange& change) {
-    Redraw redraw;
-    redraw.change = change;
-    return redraw;
-}

@@ -2,7 +2,7 @@
 // the marks of the previous drawing after a key's change of the settings.
 #include "present/overlay.h"
 
-#include "settings/intent.h"
+#include "settings/view_rules.h"
 #include "synthetic_vram.h"
 #include "surface_fixtures.h"
 
