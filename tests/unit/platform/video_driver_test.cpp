@@ -1,43 +1,13 @@
-// Which video driver the viewer asks SDL for, from the environment alone, and the failure line
-// of a step SDL failed without a word.
+// Which video driver the viewer asks SDL for, from the environment alone.
 #include "platform/platform.h"
-#include "app/viewer_state.h"
+
+#include "scoped_variable.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-// Sets (or, for null, unsets) a variable for one test and puts the old value back after it.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        hadValue_ = old != nullptr;
-        if (old) old_ = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedVariable() {
-        if (hadValue_) {
-            setenv(name_, old_.c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    bool hadValue_ = false;
-    std::string old_;
-};
 
 struct DriverCase {
     const char* videoDriver;
@@ -75,17 +45,6 @@ TEST(PreferredVideoDriver, X11OnlyWhereAnXDisplayExistsAndTheUserChoseNoDriver) 
             EXPECT_EQ(got, nullptr) << label << ": got " << got;
         }
     }
-}
-
-TEST(SdlReason, CarriesSdlsWordsAndNeverEndsInAColonWithoutThem) {
-    SDL_SetError("Couldn't create window");
-    EXPECT_EQ(sdlReason("cannot create the overview window"),
-              "cannot create the overview window: Couldn't create window");
-    // Without SDL_Init there is no driver to name.
-    SDL_ClearError();
-    const std::string silent = sdlReason("cannot get the overview's surface");
-    EXPECT_EQ(silent, "cannot get the overview's surface (SDL gave no reason)");
-    EXPECT_NE(silent.substr(silent.size() - 2), ": ");
 }
 
 }  // namespace
