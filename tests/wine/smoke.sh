@@ -34,8 +34,9 @@ is_installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
 }
 missing=()
-# Debian's 64-bit Wine (wine64) and its launcher (wine); no 32-bit part is needed.
-for package in wine64 wine xvfb xdotool x11-utils python3 python3-xlib openbox wmctrl; do
+# Debian's 64-bit Wine (wine64) and its launcher (wine); no 32-bit part is needed. zstd and xz
+# compress the fixtures for the Windows build's own zstd and liblzma.
+for package in wine64 wine xvfb xdotool x11-utils python3 python3-xlib openbox wmctrl zstd xz-utils; do
     is_installed "$package" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -209,8 +210,10 @@ windows_path() {
 
 # --- Fixtures ----------------------------------------------------------------------------------
 
-for dir in raw state default unicode empty empty-close; do mkdir -p "$work/$dir"; done
+for dir in raw state packed default unicode empty empty-close; do mkdir -p "$work/$dir"; done
 if ! "$make_dump" "$work/raw/demo.bin" || ! "$make_dump" "$work/state/demo.000" --epsxe ||
+    ! zstd -q -c "$work/state/demo.000" >"$work/packed/demo.000.zst" ||
+    ! xz -c "$work/raw/demo.bin" >"$work/packed/demo.bin.xz" ||
     ! cp "$work/raw/demo.bin" "$work/default/vram.bin" ||
     ! cp "$work/raw/demo.bin" "$work/unicode/Ünïcødé.bin"; then
     echo "smoke: cannot make the fixtures" >&2
@@ -318,6 +321,22 @@ else
 fi
 wait_exit
 check "Escape exits with 0" "$exit_status" 0
+
+# zstd and xz as the Windows build links them (built from Debian's sources for it).
+for packed in demo.000.zst demo.bin.xz; do
+    echo "--- $packed as the argument"
+    start_in "$work/packed" "$work/packed.log" wine "$exe" "$packed"
+    if overview=$(find_window "VRAM overview"); then
+        check "$packed shows the same VRAM as the raw dump" \
+            "$(wait_digest "$overview" "$ref_overview")" "$ref_overview"
+        press "$overview" Escape
+    else
+        check "the overview opens on $packed" no yes
+    fi
+    wait_exit
+    check "Escape exits with 0" "$exit_status" 0
+    check "nothing printed on opening $packed" "$(cat "$work/packed.log")" ""
+done
 
 echo "--- no argument, vram.bin in the working directory"
 start_in "$work/default" "$work/default.log" wine "$exe"
