@@ -140,6 +140,18 @@ TEST_F(BadInput, ReloadReadsTheStateAsItIsNow) {
     EXPECT_EQ(state.failure, "cannot read '" + file + "': a PCSX-ReARMed save state, cut short before its VRAM");
 }
 
+// A dropped state is read as one given as the argument: damaged, it ends the run with its line.
+TEST_F(BadInput, DroppedDamagedStateExitsWithOneLine) {
+    const std::string file = path("dropped.sav");
+    write(file, with32(duckstationState(demo, 2, 69, true), 200, 9));
+    int code = -2;
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(runWithDroppedFile(dir, file, code, err));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err, "vramview: cannot read '" + file +
+                       "': a DuckStation save state, its data's compression is 9, none this viewer knows\n");
+}
+
 // A size field that lies is refused before anything is made for it, and a 16 MiB Beetle PSX
 // state is read only as far as its image: neither costs more than the bytes a state may be read
 // to beyond a raw load.
