@@ -13,7 +13,7 @@
 #include "app/viewer.h"
 #include "input/key_input.h"
 #include "pixels/pixel_loops.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "present/mode_view.h"
 #include "present/overlay.h"
 #include "present/titles.h"

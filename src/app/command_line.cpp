@@ -1,7 +1,7 @@
 // Command-line texts: usage, version, and the notice for an unused argument.
 #include "app/command_line.h"
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 #include <cstring>
 

@@ -3,7 +3,8 @@
 #include "app/input_choice.h"
 
 #include "app/command_line.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/window_system.h"
 #include "present/drop_hint.h"
 #include "present/redraw.h"
 

@@ -2,7 +2,9 @@
 // wait for an event.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/video_driver.h"
+#include "platform/window_system.h"
 
 // Windows computes the frame at once; X11 learns it from an event, so it may still be zero.
 inline FrameBorders driverFrameBorders(SDL_Window* window) {

@@ -1,4 +1,4 @@
-// Files and the framebuffer choice on Windows.
+// Files on Windows.
 #include "platform/platform_frame.h"
 
 #include <windows.h>
@@ -34,13 +34,5 @@ std::FILE* openDumpFile(const char* path) {
     return file;
 }
 
-// SDL already draws window surfaces with GDI here, and places windows itself.
-void preferSoftwareFramebuffer() {}
-const char* preferredVideoDriver() { return nullptr; }
-bool runsOnWayland() { return false; }
+// No Wayland here: the connection to the display ends with the process.
 bool displayConnectionEnded(SDL_Window*) { return false; }
-Uint32 driverWindowFlags() { return 0; }
-void holdWindowSize(SDL_Window*, SDL_Point) {}
-
-// Windows has its display whatever the environment says.
-bool noDisplayNamed() { return false; }

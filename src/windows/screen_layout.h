@@ -2,7 +2,9 @@
 // the client sizes, so every screen, panel and frame can be tried without a display.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/window_records.h"
+
+#include <SDL_rect.h>
 
 // Which rule placed the windows, in the order they are tried.
 enum class LayoutRule {

@@ -2,6 +2,7 @@
 #include "windows/window_placement.h"
 
 #include "pixels/vram_layout.h"
+#include "platform/video_driver.h"
 #include "windows/screen_layout.h"
 #include "windows/work_area.h"
 

@@ -2,7 +2,7 @@
 // creation, once the window system has framed them, and whenever the Mode viewer's size changes.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/window_system.h"
 
 // A window's last asked-for place (SDL_WINDOWPOS_UNDEFINED: never), and whether that move went
 // unanswered: SDL's whole wait for it ran out with the window elsewhere.

@@ -1,7 +1,9 @@
 // The usable area where the window system announces none: what the docks reserve of a display.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/window_records.h"
+
+#include <SDL_rect.h>
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // Which video driver the viewer asks SDL for, from the environment alone.
-#include "platform/platform.h"
+#include "platform/video_driver.h"
 
 #include "scoped_variable.h"
 
