@@ -98,7 +98,7 @@ void recoverFromAFailedLoad() {
 // failed load leaves the image as it was.
 bool beginsLikeAState(const Uint8* bytes, size_t size) {
     static const char* const magics[] = {"RASTATE", "#RZIPv\x01#", "STv4 PCSX", "MDFNSVST",
-                                         "MEDNAFENSVESTATE", "DUCC", "\x28\xB5\x2F\xFD", "\xFD" "7zXZ"};
+                                         "MEDNAFENSVESTATE", "DUCC", "\x28\xB5\x2F\xFD", ("\xFD" "7zXZ")};
     for (const char* magic : magics) {
         const size_t length = std::strlen(magic);
         if (size >= length && std::memcmp(bytes, magic, length) == 0) return true;
@@ -116,13 +116,13 @@ bool expectStateLoad() {
             state.failure.find('\n') != std::string::npos) {
             violated("a state's failure line: '" + state.failure + "'");
         }
-        if (std::memcmp(state.screens.vramBuffer, session->expectedVram.data(), 1048576) != 0) {
+        if (std::memcmp(state.screens.vramBuffer.get(), session->expectedVram.data(), 1048576) != 0) {
             violated("a failed state load changed the image");
         }
         recoverFromAFailedLoad();
         return false;
     }
-    std::memcpy(session->expectedVram.data(), state.screens.vramBuffer, 1048576);
+    std::memcpy(session->expectedVram.data(), state.screens.vramBuffer.get(), 1048576);
     return true;
 }
 
@@ -200,7 +200,7 @@ void checkIndexedView(const char* view) {
             violated(std::string("palette entry ") + std::to_string(i) + " in " + view);
         }
     }
-    const SDL_Rect& sel = state.view.selection;
+    const WordRect& sel = state.view.selection;
     for (int row : {0, sel.h - 1}) {
         const Uint8* words = vram + (static_cast<size_t>(sel.y) + row) * 2048 + sel.x * 2;
         const Uint8* pixels = static_cast<const Uint8*>(surface->pixels) + row * surface->pitch;
