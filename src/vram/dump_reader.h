@@ -43,7 +43,8 @@ constexpr size_t kLongestDumpRead = static_cast<size_t>(kNoPsxVramOffset) + kVra
 // the file open.
 VramReadResult readVramImage(std::FILE* file, std::uint8_t* vramBuffer);
 
-// The same rules over a dump held in memory: its kind, its image, or why it has none.
+// The same rules over a dump held in memory: its kind, its image, or why it has none (a gzip
+// stream is inflated only from a file; in memory its bytes are a raw dump's).
 VramReadResult readVramImageFromBytes(const std::uint8_t* bytes, size_t length, std::uint8_t* vramBuffer);
 
 // 1048576 as "1,048,576", for the lines the user is told.

@@ -255,7 +255,9 @@ StateProbe probeMednafenState(const std::uint8_t* bytes, size_t length) {
     const bool bigEndian = (lengthField & 0x80000000u) != 0;
     // Past the length its header gives, Beetle PSX pads the state with zeros.
     const size_t total = lengthField & 0x7FFFFFFFu;
-    const std::uint64_t preview = std::uint64_t{littleEndian32(bytes + 24)} * littleEndian32(bytes + 28) * 3;
+    // Width times height fits in 64 bits; times 3 only once it is known to be small.
+    const std::uint64_t pixels = std::uint64_t{littleEndian32(bytes + 24)} * littleEndian32(bytes + 28);
+    const std::uint64_t preview = pixels <= total ? pixels * 3 : std::uint64_t{total} * 3 + 1;
     if (total < kMednafenHeader || preview > total - kMednafenHeader) {
         return damaged(kind, "its header gives a length of " + groupedDigits(total) +
                                  " bytes, too short for its preview");
