@@ -182,10 +182,11 @@ build_zlib() {
 
 # A library with a CMake build of its own (zstd, xz), built static from Debian's source of the
 # installed version into PREFIX: NAME, PACKAGE, VERSION, the folder of its CMakeLists.txt in the
-# source, then its CMake options.
+# source, the one target to build and the install component that holds it (or - for the whole
+# build), then its CMake options.
 build_cmake_library() {
-    local name=$1 package=$2 version=$3 prefix_dir=$4 cmake_dir=$5
-    shift 5
+    local name=$1 package=$2 version=$3 prefix_dir=$4 cmake_dir=$5 target=$6 component=$7
+    shift 7
     local work=$build_dir/$name-work
     local log=$work/build.log
     local start=$SECONDS
@@ -198,18 +199,24 @@ build_cmake_library() {
     logged "$log" cmake -S "$source/$cmake_dir" -B "$work/build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix_dir.partial" "$@"
-    logged "$log" cmake --build "$work/build" -j "$jobs"
-    logged "$log" cmake --install "$work/build"
+    if [ "$target" = - ]; then
+        logged "$log" cmake --build "$work/build" -j "$jobs"
+        logged "$log" cmake --install "$work/build"
+    else
+        logged "$log" cmake --build "$work/build" -j "$jobs" --target "$target"
+        logged "$log" cmake --install "$work/build" --component "$component"
+    fi
     echo "$package $version" >"$prefix_dir.partial/source-version"
     mv "$prefix_dir.partial" "$prefix_dir"
     rm -rf "$work"
     echo "$name for Windows built in $((SECONDS - start)) s"
 }
 
-# Builds NAME from the source of the installed DEV_PACKAGE into PREFIX unless it is cached there.
+# Builds NAME from the source of the installed DEV_PACKAGE into PREFIX unless it is cached there;
+# the rest as for build_cmake_library.
 cached_or_built() {
-    local name=$1 dev_package=$2 prefix_dir=$3 cmake_dir=$4
-    shift 4
+    local name=$1 dev_package=$2 prefix_dir=$3
+    shift 3
     local package version
     package=$(dpkg-query -W -f='${source:Package}' "$dev_package")
     version=$(dpkg-query -W -f='${source:Version}' "$dev_package")
@@ -217,7 +224,7 @@ cached_or_built() {
         [ "$(cat "$prefix_dir/source-version")" = "$package $version" ]; then
         echo "$name $version for Windows: cached in $prefix_dir"
     else
-        build_cmake_library "$name" "$package" "$version" "$prefix_dir" "$cmake_dir" "$@"
+        build_cmake_library "$name" "$package" "$version" "$prefix_dir" "$@"
     fi
 }
 
@@ -245,13 +252,14 @@ fi
 # zstd's decoder alone (the viewer never compresses), without its x86-64 assembly, which is
 # written for ELF.
 zstd_prefix=$build_dir/zstd-prefix
-cached_or_built zstd libzstd-dev "$zstd_prefix" build/cmake \
+cached_or_built zstd libzstd-dev "$zstd_prefix" build/cmake - - \
     -DZSTD_BUILD_STATIC=ON -DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_TESTS=OFF \
     -DZSTD_BUILD_COMPRESSION=OFF -DZSTD_BUILD_DICTBUILDER=OFF -DZSTD_LEGACY_SUPPORT=OFF \
     -DZSTD_MULTITHREAD_SUPPORT=OFF -DCMAKE_C_FLAGS=-DZSTD_DISABLE_ASM
+# liblzma alone, without the xz programs around it.
 xz_prefix=$build_dir/xz-prefix
-cached_or_built xz liblzma-dev "$xz_prefix" . -DBUILD_SHARED_LIBS=OFF -DENABLE_NLS=OFF \
-    -DENABLE_THREADS=OFF
+cached_or_built xz liblzma-dev "$xz_prefix" . liblzma liblzma_Development -DBUILD_SHARED_LIBS=OFF \
+    -DENABLE_NLS=OFF -DENABLE_THREADS=OFF
 
 start=$SECONDS
 cmake -S "$root" -B "$build_dir" -G Ninja \
