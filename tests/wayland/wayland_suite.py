@@ -162,17 +162,7 @@ class Sway:
 
     def type_native(self, keys):
         """Space-separated chords as suite.type_keys takes them, through wtype."""
-        args = []
-        for chord in keys.split():
-            name, _, times = chord.partition("*")
-            *mods, key = name.split("+")
-            for _ in range(int(times or 1)):
-                for m in mods:
-                    args += ["-M", m]
-                args += ["-k", key]
-                for m in reversed(mods):
-                    args += ["-m", m]
-        self.run("wtype", *args)
+        self.run("wtype", *chord_args(keys, "-M", "-k", "-m"))
 
     def pointer(self, *steps, park=True):
         """Steps of the virtual pointer: "move X Y" (logical), "press N", "release N" (1 left,
@@ -510,20 +500,25 @@ def native_pointer(ctx):
     check(viewer.wait_exit() == 0, "exit status after Escape")
 
 
-def type_xtest(sway, keys):
-    """Chords through XTEST (xdotool, as sway's user), Shift and Ctrl held around each key."""
-    names = {"shift": "shift", "ctrl": "ctrl"}
+def chord_args(keys, hold, tap, release):
+    """A key tool's arguments for space-separated chords ("shift+1", "d*3"): each modifier
+    held (hold NAME), the key tapped (tap NAME), the modifiers released (release NAME)."""
     args = []
     for chord in keys.split():
         name, _, times = chord.partition("*")
         *mods, key = name.split("+")
         for _ in range(int(times or 1)):
             for m in mods:
-                args += ["keydown", names[m]]
-            args += ["key", key]
+                args += [hold, m]
+            args += [tap, key]
             for m in reversed(mods):
-                args += ["keyup", names[m]]
-    sway.run(*(sway.as_user + ["xdotool"] + args))
+                args += [release, m]
+    return args
+
+
+def type_xtest(sway, keys):
+    """Chords through XTEST (xdotool, as sway's user), Shift and Ctrl held around each key."""
+    sway.run(*(sway.as_user + ["xdotool"] + chord_args(keys, "keydown", "key", "keyup")))
 
 
 @case(ci=True)
@@ -672,19 +667,25 @@ class Mutter:
     def stop(self):
         # dbus-run-session leaves mutter, its XWayland and the bus behind when it is ended
         # alone: the whole process group this one started goes.
-        for sig in (signal.SIGTERM, signal.SIGKILL):
-            try:
-                os.killpg(self.proc.pid, sig)
-            except ProcessLookupError:
-                break
-            deadline = time.monotonic() + 5
-            while time.monotonic() < deadline and group_alive(self.proc.pid):
-                time.sleep(0.05)
-            if not group_alive(self.proc.pid):
-                break
-        self.proc.wait()
+        end_group(self.proc)
         self.log.close()
         shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def end_group(proc):
+    """Ends the process group proc leads (started with start_new_session): SIGTERM, and
+    SIGKILL for what is left after 5 s."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(proc.pid, sig)
+        except ProcessLookupError:
+            break
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline and group_alive(proc.pid):
+            time.sleep(0.05)
+        if not group_alive(proc.pid):
+            break
+    proc.wait()
 
 
 def group_alive(pgid):
