@@ -18,7 +18,6 @@ import os
 import pwd
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -31,6 +30,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
 import reference as ref  # noqa: E402
 from suite import State, expectations, noise, write  # noqa: E402
+from nested import end_group  # noqa: E402
 from xdriver import Failure, wait_until  # noqa: E402
 
 # The output: both windows side by side or stacked with their title bars, in logical pixels.
@@ -672,30 +672,6 @@ class Mutter:
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
-def end_group(proc):
-    """Ends the process group proc leads (started with start_new_session): SIGTERM, and
-    SIGKILL for what is left after 5 s."""
-    for sig in (signal.SIGTERM, signal.SIGKILL):
-        try:
-            os.killpg(proc.pid, sig)
-        except ProcessLookupError:
-            break
-        deadline = time.monotonic() + 5
-        while time.monotonic() < deadline and group_alive(proc.pid):
-            time.sleep(0.05)
-        if not group_alive(proc.pid):
-            break
-    proc.wait()
-
-
-def group_alive(pgid):
-    try:
-        os.killpg(pgid, 0)
-        return True
-    except ProcessLookupError:
-        return False
-
-
 @case(ci=True)
 def mutter_native_and_xwayland(ctx):
     """GNOME's mutter, headless: natively both windows get a configure and a frame each and the
@@ -787,6 +763,52 @@ def mutter_native_and_xwayland(ctx):
         if proc.poll() is None:
             proc.kill()
             proc.wait()
+
+
+@case(ci=True)
+def nested_mutter_keys_mouse_pixels(ctx):
+    """mutter nested in an Xvfb, natively and through its XWayland, its screen read from the
+    Xvfb's root window: both pictures whole and exact on the screen at the start, after a view
+    switch, a click of each button on the overview; keys and clicks through the host's XTEST,
+    as a user's reach mutter through its window; Escape ends the viewer with 0."""
+    from nested import Nested
+    from screen_search import find_pictures
+    m = Nested("mutter", ctx.dir)
+    ctx.sways.append(m)
+    vram = noise(34)
+    path = write(os.path.join(ctx.dir, "dump.bin"), vram)
+    native = dict(NATIVE, DISPLAY=None, XAUTHORITY=None)
+    for env, label in ((native, "natively"), (SESSION, "through XWayland")):
+        viewer = ctx.start(m, [path], env)
+        places = []
+
+        def shown(state, what):
+            expected = expectations(vram, state)
+
+            def probe():
+                if viewer.proc.poll() is not None:
+                    raise Failure("the viewer ended with %d: %r"
+                                  % (viewer.proc.returncode, viewer.stderr()))
+                found = find_pictures(m.screen(), expected["overview"], expected["mode"])
+                places[:] = [place for place, _ in found]
+                return all(hidden == 0 for _, hidden in found), found
+            wait_until("%s %s: both pictures whole and exact" % (label, what), probe)
+        shown(State(), "at the start")
+        m.type("shift+1")
+        state = State(view="4", clut=True)
+        shown(state, "after Shift+1")
+        ox, oy = places[0]
+        m.click(ox + 301, oy + 150)
+        state = state.but(selection=(301, 150, 256, 128))
+        shown(state, "after a left click")
+        m.click(ox + 537, oy + 45, button=3)
+        shown(state.but(marker=(528, 45)), "after a right click")
+        m.type("Escape")
+        status = viewer.wait_exit()
+        # libdecor says it found no plugin: a library's line, not the viewer's.
+        own = [line for line in viewer.stderr().splitlines() if line.startswith("vramview")]
+        check(status == 0 and not own,
+              "%s: exit %d, stderr %r after Escape" % (label, status, viewer.stderr()))
 
 
 # -- runner ---------------------------------------------------------------------------------------
