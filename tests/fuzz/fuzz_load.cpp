@@ -8,6 +8,7 @@
 #include "input/key_input.h"
 #include "view_invariants.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +70,16 @@ bool gzreadDumpFile(std::vector<Uint8>& inflated, std::string& reason) {
     inflated.assign(farthest, 0);
     gzFile file = gzopen(session->path.c_str(), "rb");
     if (!file) violated("gzopen " + session->path);
-    const int n = gzread(file, inflated.data(), static_cast<unsigned>(farthest));
+    // In pieces, so that a stream failing late (a wrong check value at its end) still gives the
+    // bytes before the failure: a state's walk may end inside them and never reach the damage.
+    size_t taken = 0;
+    int n = 0;
+    while (taken < farthest) {
+        const unsigned piece = static_cast<unsigned>(std::min<size_t>(65536, farthest - taken));
+        n = gzread(file, inflated.data() + taken, piece);
+        if (n <= 0) break;
+        taken += static_cast<size_t>(n);
+    }
     int code = Z_OK;
     const char* message = gzerror(file, &code);
     // gzerror puts the path in front of zlib's words.
@@ -77,7 +87,7 @@ bool gzreadDumpFile(std::vector<Uint8>& inflated, std::string& reason) {
     const std::string pathPrefix = session->path + ": ";
     if (reason.rfind(pathPrefix, 0) == 0) reason.erase(0, pathPrefix.size());
     gzclose(file);
-    inflated.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    inflated.resize(taken);
     // A stream cut short gives what came before the cut, and Z_BUF_ERROR: a failure all the same.
     return n >= 0 && code == Z_OK;
 }
