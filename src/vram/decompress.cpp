@@ -77,9 +77,13 @@ Decompression decodeZstd(const std::uint8_t* in, size_t inLength, std::uint8_t* 
         result.failure = "cannot make a zstd context";
         return result;
     }
-    // With a stable output buffer zstd writes the frame straight into it. A library that does
-    // not take the parameter still decodes, through its own window.
-    ZSTD_DCtx_setParameter(zstd.context, ZSTD_d_stableOutBuffer, 1);
+    // With a stable output buffer zstd writes the frame straight into it, but only where the
+    // frame fits whole; a frame larger than the room (or a library that does not take the
+    // parameter) is decoded through zstd's own window, as far as the room goes.
+    const unsigned long long frameSize = ZSTD_getFrameContentSize(in, inLength);
+    if (frameSize != ZSTD_CONTENTSIZE_ERROR && frameSize != ZSTD_CONTENTSIZE_UNKNOWN && frameSize <= capacity) {
+        ZSTD_DCtx_setParameter(zstd.context, ZSTD_d_stableOutBuffer, 1);
+    }
     ZSTD_outBuffer output = {out, capacity, 0};
     ZSTD_inBuffer input = {in, 0, 0};
     size_t asked = 0;
