@@ -42,9 +42,13 @@ StateProbe damaged(DumpKind kind, std::string why) {
     return probe;
 }
 
-// The image at `at` in a walk of bytes that may stop early: Found when all of it is there.
+// The image at `at` in a walk of bytes that may stop early: Found when all of it is there;
+// cut short before or inside it, as the bytes end.
 StateProbe imageAt(DumpKind kind, size_t at, size_t length) {
-    if (!fitsIn(length, at, kImage)) return shortOf(kind, std::uint64_t{at} + kImage, "cut short inside its VRAM");
+    if (!fitsIn(length, at, kImage)) {
+        return shortOf(kind, std::uint64_t{at} + kImage,
+                       length <= at ? "cut short before its VRAM" : "cut short inside its VRAM");
+    }
     return found(kind, at);
 }
 
