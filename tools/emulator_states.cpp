@@ -30,24 +30,35 @@ bool endsWith(const std::string& text, const std::string& end) {
 
 }  // namespace
 
-std::vector<Uint8> emulatorStateBytes(const std::string& fixture) {
-    const std::string path = std::string(VRAMVIEW_STATE_FIXTURES) + "/" + fixture;
+std::vector<Uint8> gunzipBytes(const std::vector<Uint8>& gzipped) {
+    z_stream stream = {};
+    // 16 + the largest window: a gzip header and trailer around the deflate stream.
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return {};
+    stream.next_in = const_cast<Bytef*>(gzipped.data());
+    stream.avail_in = static_cast<uInt>(gzipped.size());
     std::vector<Uint8> bytes;
     Uint8 chunk[65536];
-    if (endsWith(fixture, ".gz")) {
-        gzFile file = gzopen(path.c_str(), "rb");
-        if (!file) return {};
-        int got;
-        while ((got = gzread(file, chunk, sizeof chunk)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-        const bool whole = got == 0;
-        gzclose(file);
-        return whole ? bytes : std::vector<Uint8>{};
-    }
+    int status;
+    do {
+        stream.next_out = chunk;
+        stream.avail_out = sizeof chunk;
+        status = inflate(&stream, Z_NO_FLUSH);
+        bytes.insert(bytes.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
+    } while (status == Z_OK);
+    inflateEnd(&stream);
+    return status == Z_STREAM_END ? bytes : std::vector<Uint8>{};
+}
+
+std::vector<Uint8> emulatorStateBytes(const std::string& fixture) {
+    const std::string path = std::string(VRAMVIEW_STATE_FIXTURES) + "/" + fixture;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return {};
+    std::vector<Uint8> bytes;
+    Uint8 chunk[65536];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
     const bool whole = std::ferror(file) == 0;
     std::fclose(file);
-    return whole ? bytes : std::vector<Uint8>{};
+    if (!whole) return {};
+    return endsWith(fixture, ".gz") ? gunzipBytes(bytes) : bytes;
 }

@@ -11,6 +11,9 @@
 // words, row by row.
 std::vector<Uint8> patternVram();
 
+// The bytes a gzip stream unpacks to; empty when it is not one, or is damaged.
+std::vector<Uint8> gunzipBytes(const std::vector<Uint8>& gzipped);
+
 // The emulator's bytes of a file in tests/fixtures/states: the file as it is, or for a ".gz" the
 // bytes it unpacks to (the repository keeps large uncompressed states gzip'd). Empty when it
 // cannot be read whole.
