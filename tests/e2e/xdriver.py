@@ -6,7 +6,6 @@ server.
 """
 
 import os
-import signal
 import subprocess
 import time
 import urllib.parse
@@ -80,6 +79,21 @@ def wait_until(what, probe, timeout=WAIT_SECONDS):
             raise Failure("timed out after %.1f s waiting for %s; last seen: %s"
                           % (timeout, what, value))
         time.sleep(POLL_SECONDS)
+
+
+def wait_for_exit(proc, timeout):
+    """The exit status of a viewer that should end by itself within timeout seconds."""
+    try:
+        return proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        raise Failure("viewer still running %.0f s after it should have ended" % timeout)
+
+
+def end_process(proc, timeout=None):
+    """Kills a process a test left running, and reaps it."""
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait(timeout)
 
 
 class Server:
@@ -455,16 +469,11 @@ class Viewer:
             raise Failure("%s: the window never showed the expected pixels: %s" % (what, detail))
 
     def wait_exit(self, timeout=WAIT_SECONDS):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure("viewer still running %.0f s after it should have ended" % timeout)
+        return wait_for_exit(self.proc, timeout)
 
     def stop(self):
         """Ends a run the test left behind."""
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGKILL)
-            self.proc.wait(WAIT_SECONDS)
+        end_process(self.proc, WAIT_SECONDS)
 
     def stdout(self):
         with open(self.out_path, "rb") as f:

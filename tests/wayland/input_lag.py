@@ -49,7 +49,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import wayland_suite as ws  # noqa: E402
 from wayland_suite import NATIVE, SESSION, Sway, Viewer, check, check_state  # noqa: E402
 from suite import State, noise, write  # noqa: E402
-from xdriver import Failure, wait_until  # noqa: E402
+from xdriver import Failure, end_process, wait_until  # noqa: E402
 
 QUIET = 1.0          # seconds without a change of the screen that end a burst
 LIMIT = 120.0        # longest wait for the screen to settle
@@ -107,8 +107,7 @@ class ScreenWatch:
         return frames[first][0] - sent, changes
 
     def stop(self):
-        self.proc.kill()
-        self.proc.wait()
+        end_process(self.proc)
 
 
 # XTEST from sway's user (XWayland admits no other), one key event a line, each answered once

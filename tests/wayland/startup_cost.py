@@ -28,7 +28,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from wayland_suite import Sway, noise, write  # noqa: E402
-from xdriver import wait_until  # noqa: E402
+from xdriver import end_process, wait_until  # noqa: E402
 
 
 def peak_kib(pid):
@@ -98,12 +98,10 @@ def one_run(sway, argv, env, switches=0):
                     sway.type_native(key)
                     lags.append(next_title(events, mode, title) - sent)
             finally:
-                events.kill()
-                events.wait()
+                end_process(events)
         return elapsed, peak, lags
     finally:
-        proc.kill()
-        proc.wait()
+        end_process(proc)
 
 
 def main():

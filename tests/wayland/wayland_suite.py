@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import reference as ref  # noqa: E402
 from suite import State, expectations, noise, write  # noqa: E402
 from nested import end_group  # noqa: E402
-from xdriver import Failure, wait_until  # noqa: E402
+from xdriver import Failure, end_process, wait_for_exit, wait_until  # noqa: E402
 
 # The output: both windows side by side or stacked with their title bars, in logical pixels.
 OUTPUT = (2200, 1200)
@@ -189,9 +189,8 @@ class Sway:
     def stop(self):
         for tool in (getattr(self, "keyboard", None), getattr(self, "pointer_tool", None),
                      getattr(self, "bus", None)):
-            if tool and tool.poll() is None:
-                tool.kill()
-                tool.wait()
+            if tool:
+                end_process(tool)
         if self.proc.poll() is None:
             self.proc.terminate()
             try:
@@ -267,15 +266,10 @@ class Viewer:
         self.sway.command("[con_id=%d] focus" % cid)
 
     def wait_exit(self, timeout=10):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure("viewer still running %.0f s after it should have ended" % timeout)
+        return wait_for_exit(self.proc, timeout)
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
+        end_process(self.proc)
 
 
 def enlarged(picture, scale):
@@ -708,8 +702,7 @@ def mutter_native_and_xwayland(ctx):
                      if l.startswith("vramview:")]
         check(not lines, "failure lines natively: %r" % lines)
     finally:
-        proc.kill()
-        proc.wait()
+        end_process(proc)
 
     session = dict(env)
     session.pop("SDL_VIDEODRIVER", None)
@@ -760,9 +753,7 @@ def mutter_native_and_xwayland(ctx):
         check(proc.wait(10) == 0, "exit status after Escape")
     finally:
         server.close()
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        end_process(proc)
 
 
 @case(ci=True)
