@@ -94,11 +94,3 @@ void paintOverviewImage(const Screens& screens) {
     copySurface(screens.overviewCopies, screens.vramSurface.get(), nullptr, screens.overviewSurface,
                 nullptr);
 }
-
-bool redrawWholeOverview(Screens& screens, const ViewSettings& view) {
-    if (!fetchOverviewSurface(screens)) return false;
-    clearOutsidePicture(screens.overviewSurface, {kVramWidth, kVramHeight});
-    paintOverviewImage(screens);
-    drawOverlayMarks(screens.overviewSurface, view.selection, view.clutMarker, view.useClut);
-    return true;
-}

@@ -21,7 +21,3 @@ void drawOverview(const Screens& screens, const ViewSettings& view);
 
 // Copies the whole VRAM image into the overview's surface, marks and all covered.
 void paintOverviewImage(const Screens& screens);
-
-// Fetches the overview's surface afresh and paints all of it: the VRAM image and the marks as
-// the last drawOverview left them. False when the window has no surface (SDL's error set).
-bool redrawWholeOverview(Screens& screens, const ViewSettings& view);

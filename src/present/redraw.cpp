@@ -8,8 +8,15 @@
 
 const char* redrawWindows(Screens& screens, const ViewSettings& view, const Redraw& redraw) {
     const SettingsChange& change = redraw.change;
-    if (redraw.overviewLost && !redrawWholeOverview(screens, view)) return kNoOverviewSurface;
-    if (redraw.image) paintOverviewImage(screens);
+    // A surface SDL threw away is fetched afresh and painted whole, image and marks.
+    if (redraw.overviewLost) {
+        if (!fetchOverviewSurface(screens)) return kNoOverviewSurface;
+        clearOutsidePicture(screens.overviewSurface, {kVramWidth, kVramHeight});
+    }
+    if (redraw.image || redraw.overviewLost) paintOverviewImage(screens);
+    if (redraw.overviewLost) {
+        drawOverlayMarks(screens.overviewSurface, view.selection, view.clutMarker, view.useClut);
+    }
     // The marks may have jumped past the margins drawOverview repaints.
     if (change.jumped) eraseOverlayMarks(screens, change.selectionBefore, change.markerBefore);
     if (redraw.image || change.selection || change.marker || change.pressed) {
