@@ -49,7 +49,12 @@ std::vector<Uint8> gunzipBytes(const std::vector<Uint8>& gzipped) {
     return status == Z_STREAM_END ? bytes : std::vector<Uint8>{};
 }
 
-std::vector<Uint8> emulatorStateBytes(const std::string& fixture) {
+const char* const kEmulatorStateFixtures[6] = {
+    "mednafen-slot.mc0",           "mednafen-autosave.mca",     "retroarch-beetle-rzip.state",
+    "retroarch-beetle.state.gz",   "web-pcsx-rearmed.state.gz", "web-beetle.state.gz",
+};
+
+std::vector<Uint8> emulatorStateFileBytes(const std::string& fixture) {
     const std::string path = std::string(VRAMVIEW_STATE_FIXTURES) + "/" + fixture;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return {};
@@ -59,6 +64,10 @@ std::vector<Uint8> emulatorStateBytes(const std::string& fixture) {
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
     const bool whole = std::ferror(file) == 0;
     std::fclose(file);
-    if (!whole) return {};
-    return endsWith(fixture, ".gz") ? gunzipBytes(bytes) : bytes;
+    return whole ? bytes : std::vector<Uint8>{};
+}
+
+std::vector<Uint8> emulatorStateBytes(const std::string& fixture) {
+    const std::vector<Uint8> bytes = emulatorStateFileBytes(fixture);
+    return endsWith(fixture, ".gz") && !bytes.empty() ? gunzipBytes(bytes) : bytes;
 }

@@ -14,6 +14,12 @@ std::vector<Uint8> patternVram();
 // The bytes a gzip stream unpacks to; empty when it is not one, or is damaged.
 std::vector<Uint8> gunzipBytes(const std::vector<Uint8>& gzipped);
 
+// The names of the files in tests/fixtures/states, one for each state.
+extern const char* const kEmulatorStateFixtures[6];
+
+// A file in tests/fixtures/states as the repository keeps it; empty when it cannot be read whole.
+std::vector<Uint8> emulatorStateFileBytes(const std::string& fixture);
+
 // The emulator's bytes of a file in tests/fixtures/states: the file as it is, or for a ".gz" the
 // bytes it unpacks to (the repository keeps large uncompressed states gzip'd). Empty when it
 // cannot be read whole.

@@ -5,7 +5,9 @@
 // gzip-compressed files: whole dumps and states, a named header, two members, an empty member,
 // a stream cut short, a zero bomb and raw bytes behind the gzip magic; and a save state of each
 // format of today's emulators (RetroArch's RZIP and RASTATE, PCSX-ReARMed, Mednafen and Beetle
-// PSX, DuckStation in each compression, PCSX-Redux), some inside zlib, zstd or xz.
+// PSX, DuckStation in each compression, PCSX-Redux), some inside zlib, zstd or xz; and the save
+// states real emulators wrote (tests/fixtures/states).
+#include "emulator_states.h"
 #include "fuzz_input.h"
 #include "gzip_fixtures.h"
 #include "state_fixtures.h"
@@ -101,6 +103,16 @@ int main(int argc, char** argv) {
              duckstationState(demo, compression, 69, true));
     }
     seed("pcsx-redux", none, pcsxReduxState(demo));
+    // The states real emulators wrote, as the repository keeps them (the large uncompressed ones
+    // gzip'd, which the viewer reads too): the sections, variables and paddings real builds write.
+    for (const char* fixture : kEmulatorStateFixtures) {
+        const std::vector<Uint8> state = emulatorStateFileBytes(fixture);
+        if (state.empty()) {
+            std::fprintf(stderr, "fuzz_seeds: cannot read the emulator state %s\n", fixture);
+            ++failures;
+        }
+        seed(std::string("emulator-") + fixture, none, state);
+    }
     seed("gzip-bomb", none, gzipZeroBomb(bytesOf("ePSXe"), 256u << 20));
     seed("gzip-magic-raw", none, concat(bytesOf("\x1F\x8B"), prefix(demo, 4096)));
 
