@@ -756,6 +756,41 @@ def mutter_native_and_xwayland(ctx):
         end_process(proc)
 
 
+class NestedRun:
+    """The viewer in a nested compositor, its pictures looked for on the compositor's screen."""
+
+    def __init__(self, ctx, nested, path, vram, env, label):
+        self.nested, self.vram, self.label = nested, vram, label
+        self.viewer = ctx.start(nested, [path], env)
+        self.places = [None, None]
+
+    def shown(self, state, what, whole=(True, True)):
+        """Waits until the pictures marked whole (overview, Mode viewer) are whole and exact on
+        the screen; places then holds where each was found."""
+        from screen_search import find_pictures
+        expected = expectations(self.vram, state)
+
+        def probe():
+            if self.viewer.proc.poll() is not None:
+                raise Failure("the viewer ended with %d: %r"
+                              % (self.viewer.proc.returncode, self.viewer.stderr()))
+            found = find_pictures(self.nested.screen(), expected["overview"], expected["mode"])
+            self.places = [place for place, _ in found]
+            return all(hidden == 0 for (_, hidden), w in zip(found, whole) if w), found
+        wait_until("%s %s: the pictures whole and exact" % (self.label, what), probe)
+
+    def escape(self):
+        self.nested.type("Escape")
+        status = self.viewer.wait_exit()
+        # libdecor says it found no plugin: a library's line, not the viewer's.
+        own = [line for line in self.viewer.stderr().splitlines() if line.startswith("vramview")]
+        check(status == 0 and not own, "%s: exit %d, stderr %r after Escape"
+              % (self.label, status, self.viewer.stderr()))
+
+
+NESTED_NATIVE = dict(NATIVE, DISPLAY=None, XAUTHORITY=None)
+
+
 @case(ci=True)
 def nested_mutter_keys_mouse_pixels(ctx):
     """mutter nested in an Xvfb, natively and through its XWayland, its screen read from the
@@ -763,43 +798,52 @@ def nested_mutter_keys_mouse_pixels(ctx):
     switch, a click of each button on the overview; keys and clicks through the host's XTEST,
     as a user's reach mutter through its window; Escape ends the viewer with 0."""
     from nested import Nested
-    from screen_search import find_pictures
     m = Nested("mutter", ctx.dir)
     ctx.sways.append(m)
     vram = noise(34)
     path = write(os.path.join(ctx.dir, "dump.bin"), vram)
-    native = dict(NATIVE, DISPLAY=None, XAUTHORITY=None)
-    for env, label in ((native, "natively"), (SESSION, "through XWayland")):
-        viewer = ctx.start(m, [path], env)
-        places = []
-
-        def shown(state, what):
-            expected = expectations(vram, state)
-
-            def probe():
-                if viewer.proc.poll() is not None:
-                    raise Failure("the viewer ended with %d: %r"
-                                  % (viewer.proc.returncode, viewer.stderr()))
-                found = find_pictures(m.screen(), expected["overview"], expected["mode"])
-                places[:] = [place for place, _ in found]
-                return all(hidden == 0 for _, hidden in found), found
-            wait_until("%s %s: both pictures whole and exact" % (label, what), probe)
-        shown(State(), "at the start")
+    for env, label in ((NESTED_NATIVE, "natively"), (SESSION, "through XWayland")):
+        run = NestedRun(ctx, m, path, vram, env, label)
+        run.shown(State(), "at the start")
         m.type("shift+1")
         state = State(view="4", clut=True)
-        shown(state, "after Shift+1")
-        ox, oy = places[0]
+        run.shown(state, "after Shift+1")
+        ox, oy = run.places[0]
         m.click(ox + 301, oy + 150)
         state = state.but(selection=(301, 150, 256, 128))
-        shown(state, "after a left click")
+        run.shown(state, "after a left click")
         m.click(ox + 537, oy + 45, button=3)
-        shown(state.but(marker=(528, 45)), "after a right click")
-        m.type("Escape")
-        status = viewer.wait_exit()
-        # libdecor says it found no plugin: a library's line, not the viewer's.
-        own = [line for line in viewer.stderr().splitlines() if line.startswith("vramview")]
-        check(status == 0 and not own,
-              "%s: exit %d, stderr %r after Escape" % (label, status, viewer.stderr()))
+        run.shown(state.but(marker=(528, 45)), "after a right click")
+        run.escape()
+
+
+@case(ci=True)
+def nested_weston_keys_and_pixels(ctx):
+    """weston on its X11 backend in an Xvfb, keys through the host's XTEST, in every view. As
+    far as the viewer can have it today: natively weston puts the windows where it likes, one
+    over part of the other, and the Mode viewer, on top, must show whole; through XWayland
+    weston stacks them, and the overview must show whole, the Mode viewer too where the stack
+    fits (4 and 8 BPP; in 15 and 24 BPP weston's frames, 59 rows above and 38 below, leave the
+    stack 1,218 rows tall, and weston moves no window the viewer asks to move)."""
+    from nested import Nested
+    w = Nested("weston", ctx.dir)
+    ctx.sways.append(w)
+    vram = noise(35)
+    path = write(os.path.join(ctx.dir, "dump.bin"), vram)
+    steps = (("", State()), ("shift+1", State(view="4", clut=True)),
+             ("shift+2", State(view="8", clut=True, marker=(256, 192))),
+             ("0", State(view="24")))
+    for env, label in ((NESTED_NATIVE, "natively"), (SESSION, "through XWayland")):
+        run = NestedRun(ctx, w, path, vram, env, label)
+        for keys, state in steps:
+            if keys:
+                w.type(keys)
+            if env is SESSION:
+                whole = (True, state.view in ("4", "8"))
+            else:
+                whole = (False, True)
+            run.shown(state, "after %r" % keys, whole)
+        run.escape()
 
 
 # -- runner ---------------------------------------------------------------------------------------
