@@ -7,7 +7,8 @@ const HintLine kDropHint[kDropHintLines] = {
     {"Drop a VRAM dump on this window", 3},
     {"", 1},
     {"a raw dump, an ePSXe save state or a no$psx snapshot,", 2},
-    {"each as it is or gzip-compressed", 2},
+    {"each as it is or gzip-compressed, or a save state of", 2},
+    {"RetroArch, Mednafen, DuckStation or PCSX-Redux", 2},
     {"", 2},
     {"Escape quits", 2},
 };

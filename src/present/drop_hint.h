@@ -8,7 +8,7 @@ struct HintLine {
     const char* text;
     int scale;
 };
-constexpr int kDropHintLines = 6;
+constexpr int kDropHintLines = 7;
 extern const HintLine kDropHint[kDropHintLines];
 
 // Paints the surface black and draws the hint over it, every line centred, the block in the
