@@ -21,6 +21,7 @@
 // on any violation.
 #include "app/viewer.h"
 #include "colour_model.h"
+#include "settings_model.h"
 #include "synthetic_vram.h"
 #include "view_invariants.h"
 
@@ -43,120 +44,43 @@ constexpr size_t kEpsxeOffset = 2569183;
 constexpr size_t kNoPsxOffset = 2658416;
 
 // ---------------------------------------------------------------------------------------------
-// The model: the viewer's rules for the state that events change, as the keys are documented
-// (the selection 64 to 384 words wide and 64 to 504 rows tall at step 8, inside VRAM; the CLUT
-// marker snapped to 16 words, 256 in the 8 BPP view, its palette's run of words inside its row),
-// in a form of its own: each limit is a range a value is brought into, and the snap is a floor
-// division, so a misreading shared with the code's clamps would show.
+// The model of the settings (settings_model.h), fed the storm's SDL key events.
 
-struct Model {
-    WordRect sel = {384, 192, 256, 128};
-    int markerX = 384, markerY = 192, count = 0;
-    ViewMode mode = ViewMode::Bpp15;
-    bool useClut = false;
-    bool grayReversed = false;
-    int moveStep = 0;
-    int clutStep = 16;
-    bool running = true;
-};
-
-bool indexed(ViewMode mode) { return mode == ViewMode::Bpp4 || mode == ViewMode::Bpp8; }
-// A view's palette size, and the width of one CLUT, which the marker snaps to.
-int entriesOf(ViewMode mode) { return mode == ViewMode::Bpp8 ? 256 : 16; }
-int clutWidthOf(ViewMode mode) { return mode == ViewMode::Bpp8 ? 256 : 16; }
-
-// The value of [low, high] nearest to v; low never exceeds high here.
-int into(int v, int low, int high) { return std::max(low, std::min(v, high)); }
-
-// The largest multiple of `width` not above x, for a negative x too.
-int snapDown(int x, int width) {
-    int quotient = x / width;  // rounds towards zero
-    if (quotient * width > x) --quotient;
-    return quotient * width;
-}
-
-// Where the marker lies for a view: snapped to its CLUT width, then moved back so that a
-// palette of `entries` words read there stays in the row, and on one of the 512 rows.
-void placeMarker(Model& m, int width, int entries) {
-    m.markerX = into(snapDown(m.markerX, width), 0, 1024 - entries);
-    m.markerY = into(m.markerY, 0, 511);
-}
-
-// The limits after a change: the selection at least 8 steps (none before any key) and at most
-// 384 words wide, at least 8 steps and at most 512 - step rows tall (504 at step 8), inside
-// VRAM; the marker for the view shown and the palette built last.
-void modelDrawOverview(Model& m) {
-    const int step = m.moveStep;
-    m.sel.w = into(m.sel.w, 8 * step, 384);
-    m.sel.h = into(m.sel.h, 8 * step, 512 - step);
-    m.sel.x = into(m.sel.x, 0, 1024 - m.sel.w);
-    m.sel.y = into(m.sel.y, 0, 512 - m.sel.h);
-    m.clutStep = clutWidthOf(m.mode);
-    placeMarker(m, m.clutStep, m.count);
+ModelKey modelKeyOf(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_ESCAPE: return ModelKey::Escape;
+        case SDLK_a: return ModelKey::A;
+        case SDLK_d: return ModelKey::D;
+        case SDLK_w: return ModelKey::W;
+        case SDLK_s: return ModelKey::S;
+        case SDLK_UP: return ModelKey::Up;
+        case SDLK_DOWN: return ModelKey::Down;
+        case SDLK_LEFT: return ModelKey::Left;
+        case SDLK_RIGHT: return ModelKey::Right;
+        case SDLK_BACKQUOTE: return ModelKey::Backquote;
+        default: return ModelKey::Other;
+    }
 }
 
 bool shiftIn(Uint16 mod) { return (mod & KMOD_SHIFT) != 0; }
 bool ctrlIn(Uint16 mod) { return (mod & KMOD_CTRL) != 0; }
 
-// The press's own change, then the common tail. Returns true when it refreshed the titles
-// (Backquote does, before its tail).
 bool modelPress(Model& m, SDL_Keycode sym, Uint16 mod, Model& titled) {
-    const bool shift = shiftIn(mod);
-    const int step = ctrlIn(mod) && !shift ? 1 : 8;
-    m.moveStep = step;
-    bool titles = false;
-    switch (sym) {
-        case SDLK_ESCAPE: m.running = false; break;
-        case SDLK_a: shift ? m.sel.w -= 8 : m.sel.x -= step; break;
-        case SDLK_d: shift ? m.sel.w += 8 : m.sel.x += step; break;
-        case SDLK_w: shift ? m.sel.h -= 8 : m.sel.y -= step; break;
-        case SDLK_s: shift ? m.sel.h += 8 : m.sel.y += step; break;
-        case SDLK_UP: m.markerY -= step; break;
-        case SDLK_DOWN: m.markerY += step; break;
-        case SDLK_LEFT: m.markerX -= m.clutStep; break;
-        case SDLK_RIGHT: m.markerX += m.clutStep; break;
-        case SDLK_BACKQUOTE:
-            if (indexed(m.mode)) m.grayReversed = !m.grayReversed;
-            titled = m;
-            titles = true;
-            break;
-        default: break;
-    }
-    modelDrawOverview(m);
-    if (indexed(m.mode)) m.count = entriesOf(m.mode);
-    return titles;
+    return modelPress(m, modelKeyOf(sym), shiftIn(mod), ctrlIn(mod), titled);
 }
 
-// A release. Returns true for Enter, which asks for a reload and does nothing else; every other
-// release ends by refreshing the titles.
+// Returns true for Enter, which asks for a reload and does nothing else.
 bool modelRelease(Model& m, SDL_Keycode sym, Uint16 mod, Model& titled) {
-    ViewMode target = m.mode;
+    if (sym == SDLK_RETURN) return true;
+    int digit = -1;
     switch (sym) {
-        case SDLK_RETURN: return true;
-        case SDLK_0:
-        case SDLK_9: {
-            target = sym == SDLK_0 ? ViewMode::Bpp24 : ViewMode::Bpp15;
-            m.useClut = false;
-            if (m.mode != target) {
-                const bool leaving = indexed(m.mode);
-                m.mode = target;
-                // Leaving an indexed view redraws the overlay, so the CLUT line goes with it.
-                if (leaving) modelDrawOverview(m);
-            }
-            break;
-        }
-        case SDLK_1:
-        case SDLK_2:
-            m.mode = sym == SDLK_1 ? ViewMode::Bpp4 : ViewMode::Bpp8;
-            m.useClut = shiftIn(mod);
-            // The palette is read for the new view, so the marker must fit that view's.
-            placeMarker(m, clutWidthOf(m.mode), entriesOf(m.mode));
-            m.count = entriesOf(m.mode);
-            modelDrawOverview(m);
-            break;
+        case SDLK_0: digit = 0; break;
+        case SDLK_1: digit = 1; break;
+        case SDLK_2: digit = 2; break;
+        case SDLK_9: digit = 9; break;
         default: break;
     }
-    titled = m;
+    modelRelease(m, digit, shiftIn(mod), titled);
     return false;
 }
 
