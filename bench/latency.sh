@@ -23,7 +23,7 @@ build_dir=$(cd "$1" && pwd)
 repeats=${2:-3}
 cpus=${BENCH_CPUS:-1-3}
 here=$(cd "$(dirname "$0")" && pwd)
-# start_xvfb
+# start_xvfb, stop_processes
 . "$here/../tools/xvfb.sh"
 viewer=$build_dir/vramview
 minimal=$build_dir/bench/minimal_two_windows
@@ -44,10 +44,7 @@ fi
 work=$(mktemp -d)
 pids=()
 stop_all() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
+    stop_processes "${pids[@]}"
     pids=()
 }
 trap 'stop_all; rm -rf "$work"' EXIT

@@ -36,10 +36,7 @@ done
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
+    stop_processes "$xvfb_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT

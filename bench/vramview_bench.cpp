@@ -327,10 +327,11 @@ static bool unpackSelection(ViewerState& v, const PixelLoops& loops) {
     const WordRect& sel = v.view.selection;
     const IndexPacking packing =
         v.view.viewMode == ViewMode::Bpp8 ? IndexPacking::Bytes : IndexPacking::Nibbles;
+    SDL_Surface* target = SDL_GetWindowSurface(v.screens.modeWindow.get());
     return unpackIndexedAndCopy(
-        loops, packing, v.screens.vramBuffer.get() + sel.y * kVramRowBytes + sel.x * 2, kVramRowBytes,
-        2 * sel.w, sel.h, indexSurfaceFor(v.screens, v.view.viewMode),
-        SDL_GetWindowSurface(v.screens.modeWindow.get()));
+        planSurfaceCopies(loops, target), packing,
+        v.screens.vramBuffer.get() + sel.y * kVramRowBytes + sel.x * 2, kVramRowBytes, 2 * sel.w,
+        sel.h, indexSurfaceFor(v.screens, v.view.viewMode), target);
 }
 
 static std::vector<Case> makeCases() {
@@ -412,8 +413,10 @@ static std::vector<Case> makeCases() {
                          [](Bench& b) { enterView(b.viewer, ViewMode::Bpp8, false); }, nullptr,
                          [loops](Bench& b) {
                              SDL_Rect area = selectionMargin(b.viewer), target = area;
-                             return copySurface(loops, b.viewer.screens.vramSurface.get(), &area,
-                                                b.viewer.screens.overviewSurface, &target) == 0;
+                             SDL_Surface* overview = b.viewer.screens.overviewSurface;
+                             return copySurface(planSurfaceCopies(loops, overview),
+                                                b.viewer.screens.vramSurface.get(), &area, overview,
+                                                &target) == 0;
                          },
                          [](Bench& b) {
                              Traffic t;

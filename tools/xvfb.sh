@@ -5,7 +5,12 @@
 #
 # sets xvfb_pid and xvfb_display (":N") once the server accepts clients, and keeps its log in
 # DIR/xvfb.log. When it does not start, the log goes to standard error, nothing is left running
-# and the status is 1. The caller stops the server (kill "$xvfb_pid"; wait "$xvfb_pid").
+# and the status is 1. The caller stops the server (stop_processes "$xvfb_pid").
+#
+#   stop_processes [PID...]
+#
+# ends each of the script's own background processes and waits for it, so none outlives the
+# script; an empty or finished PID is passed over.
 
 start_xvfb() {
     local dir=$1 screen=$2
@@ -31,4 +36,14 @@ start_xvfb() {
         return 1
     fi
     xvfb_display=:$number
+}
+
+stop_processes() {
+    local pid
+    for pid in "$@"; do
+        [ -n "$pid" ] || continue
+        # Safe under set -e: a process that already ended is no failure here.
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
 }

@@ -22,7 +22,7 @@ static const char kNoDisplay[] =
 static bool openAndLoad(ViewerState& state) {
     std::FILE* file = openDumpFile(state.inputPath.c_str());
     if (!file) {
-        return failRun(state, "cannot open '" + state.inputPath + "': " + describeErrno(errno));
+        return failRun(state, openFailure(state.inputPath, errno));
     }
     return runLoadCycle(state, file);
 }

@@ -114,10 +114,6 @@ SurfaceCopyPlan planSurfaceCopies(const PixelLoops& loops, const SDL_Surface* ta
 int copySurface(const SurfaceCopyPlan& plan, SDL_Surface* source, const SDL_Rect* sourceRect,
                 SDL_Surface* target, SDL_Rect* targetRect);
 
-// The same with the plan for target chosen for this one copy.
-int copySurface(const PixelLoops& loops, SDL_Surface* source, const SDL_Rect* sourceRect,
-                SDL_Surface* target, SDL_Rect* targetRect);
-
 // How rows of VRAM bytes hold palette indices: two a byte, the low nibble first (the 4 BPP
 // view), or one a byte (the 8 BPP view).
 enum class IndexPacking { Nibbles, Bytes };
@@ -128,11 +124,6 @@ enum class IndexPacking { Nibbles, Bytes };
 // copy takes the direct path with the indexed surface whole at the target's origin and the
 // unpacked rows are exactly the indexed surface's size.
 bool unpackIndexedAndCopy(const SurfaceCopyPlan& plan, IndexPacking packing, const Uint8* source,
-                          int sourcePitch, int sourceBytes, int rows, SDL_Surface* indexed,
-                          SDL_Surface* target);
-
-// The same with the plan for target chosen for this one call.
-bool unpackIndexedAndCopy(const PixelLoops& loops, IndexPacking packing, const Uint8* source,
                           int sourcePitch, int sourceBytes, int rows, SDL_Surface* indexed,
                           SDL_Surface* target);
 

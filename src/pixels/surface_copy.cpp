@@ -146,11 +146,6 @@ int copySurface(const SurfaceCopyPlan& plan, SDL_Surface* source, const SDL_Rect
     return 0;
 }
 
-int copySurface(const PixelLoops& loops, SDL_Surface* source, const SDL_Rect* sourceRect,
-                SDL_Surface* target, SDL_Rect* targetRect) {
-    return copySurface(planSurfaceCopies(loops, target), source, sourceRect, target, targetRect);
-}
-
 bool unpackIndexedAndCopy(const SurfaceCopyPlan& plan, IndexPacking packing, const Uint8* source,
                           int sourcePitch, int sourceBytes, int rows, SDL_Surface* indexed,
                           SDL_Surface* target) {
@@ -176,11 +171,4 @@ bool unpackIndexedAndCopy(const SurfaceCopyPlan& plan, IndexPacking packing, con
     if (packing == IndexPacking::Bytes) plan.loops.unpackByteRows(r, table);
     else plan.loops.unpackNibbleRows(r, table);
     return true;
-}
-
-bool unpackIndexedAndCopy(const PixelLoops& loops, IndexPacking packing, const Uint8* source,
-                          int sourcePitch, int sourceBytes, int rows, SDL_Surface* indexed,
-                          SDL_Surface* target) {
-    return unpackIndexedAndCopy(planSurfaceCopies(loops, target), packing, source, sourcePitch,
-                                sourceBytes, rows, indexed, target);
 }

@@ -170,12 +170,12 @@ std::string shortImageNotice(const std::string& path, const VramReadResult& read
     return notice + (firstLoad ? "; the rest stays black" : "; the rest is left as it was");
 }
 
-std::string describeErrno(int error) {
-    return std::strerror(error);
+std::string openFailure(const std::string& path, int error) {
+    return "cannot open '" + path + "': " + std::strerror(error);
 }
 
 ReadReport reportRead(const std::string& path, const VramReadResult& read, bool firstLoad) {
-    if (read.error != 0) return {"cannot read '" + path + "': " + describeErrno(read.error), {}};
+    if (read.error != 0) return {"cannot read '" + path + "': " + std::strerror(read.error), {}};
     if (!read.stateFailure.empty()) return {"cannot read '" + path + "': " + read.stateFailure, {}};
     if (!read.inflateFailure.empty()) {
         return {"cannot decompress '" + path + "': " + read.inflateFailure, {}};

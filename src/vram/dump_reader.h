@@ -50,9 +50,9 @@ VramReadResult readVramImageFromBytes(const std::uint8_t* bytes, size_t length, 
 // 1048576 as "1,048,576", for the lines the user is told.
 std::string groupedDigits(std::uint64_t value);
 
-// The system's text for an errno value, for the messages about a dump that cannot be opened or
-// read.
-std::string describeErrno(int error);
+// What the user is told about a dump that cannot be opened, from the open's errno, e.g. "cannot
+// open 'x.bin': No such file or directory".
+std::string openFailure(const std::string& path, int error);
 
 // What the user is told about a read that took fewer than kVramBytes image bytes, e.g. "'x.bin'
 // holds 0 of the 1,048,576 image bytes; the rest stays black" (at the first load; at a later

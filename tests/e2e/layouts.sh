@@ -10,7 +10,7 @@
 set -uo pipefail
 
 usage_rest="[CASE...]"
-# build, here, start_xvfb, python
+# build, here, start_xvfb, stop_processes, python
 . "$(dirname "$0")/script_start.sh"
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(us "us dvorak" fr be de es se ru ua gr switching)
@@ -28,10 +28,7 @@ done
 work=$(mktemp -d)
 servers=()
 cleanup() {
-    for pid in "${servers[@]}"; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
+    stop_processes "${servers[@]}"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -47,8 +44,7 @@ run_case() {
     fi
     timeout -k 5 150 "$python" "$here/layouts.py" --build "$build" --display "$xvfb_display" \
         --case "$name" --counts "$dir/counts" "${survey[@]}"
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
+    stop_processes "$xvfb_pid"
 }
 
 index=0

@@ -20,10 +20,7 @@ skipped=0
 work=$(mktemp -d)
 xvfb=
 cleanup() {
-    if [ -n "$xvfb" ]; then
-        kill "$xvfb" 2>/dev/null
-        wait "$xvfb" 2>/dev/null
-    fi
+    stop_processes "$xvfb"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -89,8 +86,7 @@ for depth in 24 16; do
         done
     fi
 
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
+    stop_processes "$xvfb"
     xvfb=
 done
 

@@ -156,8 +156,9 @@ TEST_P(CopySurfaceAtLevel, SamePixelsAndRectanglesAsSdlBlit) {
                 SDL_memcpy(byCopy->pixels, garbage->pixels, surfaceBytes);
                 SDL_Rect copyTarget = c.target;
                 const int copyResult =
-                    copySurface(loops, source.get(), c.withSource ? &c.source : nullptr,
-                                byCopy.get(), c.withTarget ? &copyTarget : nullptr);
+                    copySurface(planSurfaceCopies(loops, byCopy.get()), source.get(),
+                                c.withSource ? &c.source : nullptr, byCopy.get(),
+                                c.withTarget ? &copyTarget : nullptr);
                 EXPECT_EQ(copyResult, sdlResult) << where;
                 if (c.withTarget) {
                     EXPECT_TRUE(SDL_RectEquals(&copyTarget, &sdlTarget))
@@ -250,7 +251,7 @@ TEST(CopySurface, LeavesSpecialCasesToSdl) {
     SurfacePtr byCopy = ownSurface(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGB888));
     fillRandom(bySdl.get(), random);
     SDL_memcpy(byCopy->pixels, bySdl->pixels, static_cast<size_t>(bySdl->pitch) * bySdl->h);
-    EXPECT_EQ(copySurface(loops, keyed.get(), nullptr, byCopy.get(), nullptr),
+    EXPECT_EQ(copySurface(planSurfaceCopies(loops, byCopy.get()), keyed.get(), nullptr, byCopy.get(), nullptr),
               SDL_BlitSurface(keyed.get(), nullptr, bySdl.get(), nullptr));
     EXPECT_EQ(bytesOf(byCopy.get()), bytesOf(bySdl.get())) << "colour-keyed source";
 
@@ -258,11 +259,11 @@ TEST(CopySurface, LeavesSpecialCasesToSdl) {
     fillRandom(vram.get(), random);
     ASSERT_EQ(SDL_LockSurface(byCopy.get()), 0);
     std::vector<Uint8> lockedBefore = bytesOf(byCopy.get());
-    EXPECT_NE(copySurface(loops, vram.get(), nullptr, byCopy.get(), nullptr), 0) << "locked target";
+    EXPECT_NE(copySurface(planSurfaceCopies(loops, byCopy.get()), vram.get(), nullptr, byCopy.get(), nullptr), 0) << "locked target";
     EXPECT_EQ(bytesOf(byCopy.get()), lockedBefore) << "a locked target must stay untouched";
     SDL_UnlockSurface(byCopy.get());
     ASSERT_EQ(SDL_LockSurface(vram.get()), 0);
-    EXPECT_NE(copySurface(loops, vram.get(), nullptr, byCopy.get(), nullptr), 0) << "locked source";
+    EXPECT_NE(copySurface(planSurfaceCopies(loops, byCopy.get()), vram.get(), nullptr, byCopy.get(), nullptr), 0) << "locked source";
     EXPECT_EQ(bytesOf(byCopy.get()), lockedBefore) << "a locked source must not be copied";
     SDL_UnlockSurface(vram.get());
 }
@@ -350,7 +351,7 @@ TEST_P(UnpackIndexedAndCopyAtLevel, SameIndicesAndPixelsAsDecodingThenSdlBlit) {
             ownSurface(SDL_CreateRGBSurfaceWithFormat(0, c.targetW, c.targetH, 32, format));
         SDL_memcpy(target->pixels, garbage->pixels,
                    static_cast<size_t>(garbage->pitch) * garbage->h);
-        ASSERT_TRUE(unpackIndexedAndCopy(loops, c.packing, vram.data() + c.y * 2048 + c.x * 2,
+        ASSERT_TRUE(unpackIndexedAndCopy(planSurfaceCopies(loops, target.get()), c.packing, vram.data() + c.y * 2048 + c.x * 2,
                                          2048, 2 * c.w, c.h, indexed.get(), target.get()))
             << where;
         EXPECT_EQ(bytesOf(indexed.get()), expectedIndices) << where << ": indices";
@@ -405,7 +406,7 @@ TEST_P(UnpackIndexedAndCopyAtLevel, DeclinesAndWritesNothingWhereTheCopyIsNotPla
             const int sourceBytes = packing == IndexPacking::Nibbles ? 32 : 64;
             const std::string where = std::string(c.name) + ", " +
                                       (packing == IndexPacking::Nibbles ? "4" : "8") + " BPP";
-            EXPECT_FALSE(unpackIndexedAndCopy(loops, packing, vram.data(), 2048, sourceBytes, 32,
+            EXPECT_FALSE(unpackIndexedAndCopy(planSurfaceCopies(loops, target.get()), packing, vram.data(), 2048, sourceBytes, 32,
                                               indexed.get(), target.get()))
                 << where;
             EXPECT_EQ(bytesOf(indexed.get()), indicesBefore) << where;
