@@ -49,6 +49,12 @@ void formatPointerReadout(char* text, int x, int y) {
                   vramByteOffset(x, y));
 }
 
+void joinTitles(char* text, const char* overview, const char* mode) {
+    const size_t length = std::strlen(overview);
+    const bool spaced = length > 0 && overview[length - 1] == ' ';
+    std::snprintf(text, kJoinedTitleCapacity, "%s%s| %s", overview, spaced ? "" : " ", mode);
+}
+
 // SDL copies every title it is given and sends it to the window system; a title that is
 // already shown needs neither.
 static void setTitleIfChanged(SDL_Window* window, const char* title) {

@@ -27,6 +27,15 @@ TitleTexts formatTitles(const WordRect& selection, const ClutMarker& marker, Vie
 // The pointer readout "X:%03d, Y:%03d, Offset:0x%05X" into a buffer of kTitleCapacity bytes.
 void formatPointerReadout(char* text, int x, int y);
 
+// Room for both titles in one: where both pictures share one window, its title carries both.
+constexpr size_t kJoinedTitleCapacity = 2 * kTitleCapacity + 4;
+
+// The one window's title where both pictures share it: the overview's title, then "| " and the
+// Mode viewer's (its view or the pointer's readout), a space between them where the overview's
+// does not end in one, e.g. "(X:384, Y:192, Offset:0x60300) [W:256, H:128] | 4 BPP mode CLUT ".
+// Nothing of either is cut: text holds kJoinedTitleCapacity bytes.
+void joinTitles(char* text, const char* overview, const char* mode);
+
 // Rewrites both titles from the view settings.
 void updateTitles(SDL_Window* overviewWindow, SDL_Window* modeWindow, const ViewSettings& view);
 

@@ -166,4 +166,34 @@ TEST(Titles, ExtremeValuesArePrintedWhole) {
     }
 }
 
+// Where both pictures share one window, its title carries both, whole, whatever their lengths.
+TEST(Titles, JoinedTitleKeepsBothTexts) {
+    struct Case {
+        const char* overview;
+        const char* mode;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"(X:384, Y:192, Offset:0x60300) [W:256, H:128] ", "4 BPP mode CLUT ",
+         "(X:384, Y:192, Offset:0x60300) [W:256, H:128] | 4 BPP mode CLUT "},
+        {"VRAM overview", "Mode viewer", "VRAM overview | Mode viewer"},
+        {"(X:384, Y:192, Offset:0x60300) [W:256, H:128] ", "X:400, Y:200, Offset:0x64320",
+         "(X:384, Y:192, Offset:0x60300) [W:256, H:128] | X:400, Y:200, Offset:0x64320"},
+        {"", "15 BPP mode ", " | 15 BPP mode "},
+    };
+    for (const Case& c : cases) {
+        char text[kJoinedTitleCapacity];
+        joinTitles(text, c.overview, c.mode);
+        EXPECT_STREQ(text, c.joined);
+    }
+    // The longest titles of each, joined, are cut nowhere (the overview's, with its CLUT text,
+    // ends in no space).
+    const TitleTexts longest = formatTitles({-2147483647, -2147483647, -2147483647, -2147483647},
+                                            {-2147483647, -2147483647, 256}, ViewMode::Bpp4,
+                                            true, false);
+    char text[kJoinedTitleCapacity];
+    joinTitles(text, longest.overview, longest.mode);
+    EXPECT_EQ(std::string(text), std::string(longest.overview) + " | " + longest.mode);
+}
+
 }  // namespace
