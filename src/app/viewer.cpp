@@ -11,13 +11,21 @@
 #include "platform/window_system.h"
 #include "present/mode_view.h"
 #include "present/redraw.h"
+#include "present/titles.h"
 #include "vram/dump_reader.h"
+#include "windows/joined_frame.h"
 #include "windows/window_placement.h"
 
 #include <cerrno>
 
 static const char kNoDisplay[] =
     "no display to show the windows on (set DISPLAY or WAYLAND_DISPLAY)";
+
+static SDL_Point windowSize(SDL_Window* window) {
+    SDL_Point size = {0, 0};
+    SDL_GetWindowSize(window, &size.x, &size.y);
+    return size;
+}
 
 static bool openAndLoad(ViewerState& state) {
     std::FILE* file = openDumpFile(state.inputPath.c_str());
@@ -27,8 +35,44 @@ static bool openAndLoad(ViewerState& state) {
     return runLoadCycle(state, file);
 }
 
-// Creates the windows, buffers and indexed surfaces that live for the whole run.
-static bool createWindowsAndBuffers(ViewerState& state) {
+static void layJoinedFrame(const SDL_Rect& usable, SDL_Point modeSize, SDL_Point& windowSize,
+                           SDL_Point& modeAt) {
+    const JoinedFrame frame = joinPictures(usable, modeSize);
+    windowSize = frame.size;
+    modeAt = frame.modeAt;
+}
+
+// Where the viewer cannot place two windows (SDL's Wayland driver) or was asked for one, both
+// pictures go in the overview's, chosen before it is made: it is made at the frame's first
+// size, for a compositor that places a new window (weston) keeps all of it on the output.
+// The size it is made at.
+static SDL_Point chooseWindows(ViewerState& state) {
+    const SDL_Point whole = {kVramWidth, kVramHeight};
+    if (!state.oneWindowAsked && !runsOnWayland()) return whole;
+    JoinedScreen& joined = state.screens.joined;
+    joined.on = true;
+    joined.layFrame = layJoinedFrame;
+    joined.modeSize = whole;
+    if (SDL_GetDisplayUsableBounds(0, &joined.usable) != 0) {
+        joined.usable = {0, 0, kVramWidth, 2 * kVramHeight};
+        SDL_ClearError();
+    }
+    // A tiling compositor's size for the one window stays, as for the Mode viewer's.
+    state.screens.resizeOnViewChangeOnly = runsOnWayland();
+    SDL_Point size = whole;
+    layJoinedFrame(joined.usable, whole, size, joined.modeAt);
+    joined.windowAsked = size;
+    return size;
+}
+
+// The one window's first title: both windows' first ones, until the first key rewrites them.
+static void titleJoinedWindow(SDL_Window* overview) {
+    char title[kJoinedTitleCapacity];
+    joinTitles(title, SDL_GetWindowTitle(overview), "Mode viewer");
+    SDL_SetWindowTitle(overview, title);
+}
+
+static bool takeModeViewerWindow(ViewerState& state) {
     Screens& screens = state.screens;
     SDL_Window* mode = createModeViewer(screens.overviewWindow.get());
     if (!mode) return failRun(state, sdlReason("cannot create the Mode viewer"));
@@ -36,6 +80,15 @@ static bool createWindowsAndBuffers(ViewerState& state) {
     if (!takeModeViewer(screens, mode, runsOnWayland())) {
         return failRun(state, sdlReason("cannot get the Mode viewer's surface"));
     }
+    return true;
+}
+
+// Creates the windows, buffers and indexed surfaces that live for the whole run: the Mode
+// viewer's own window, or, where the viewer cannot place two windows (a Wayland client) or was
+// asked for one, both pictures in the overview's.
+static bool createWindowsAndBuffers(ViewerState& state) {
+    Screens& screens = state.screens;
+    if (!screens.joined.on && !takeModeViewerWindow(state)) return false;
     // SDL starts text input on desktop drivers, which adds an SDL_TEXTINPUT event, one more
     // pass and two more presents to every printable press; the viewer reads no text.
     SDL_StopTextInput();
@@ -84,11 +137,13 @@ static bool startUp(ViewerState& state, int argc, char** argv) {
     if (fellBackToNoDisplay()) return failRun(state, kNoDisplay);
     preferSoftwareFramebuffer();
 
+    const SDL_Point first = chooseWindows(state);
     SDL_Window* overview =
-        SDL_CreateWindow("VRAM overview", SDL_WINDOWPOS_UNDEFINED, 32, kVramWidth, kVramHeight,
+        SDL_CreateWindow("VRAM overview", SDL_WINDOWPOS_UNDEFINED, 32, first.x, first.y,
                          SDL_WINDOW_SHOWN | driverWindowFlags());
     if (!overview) return failRun(state, sdlReason("cannot create the overview window"));
-    holdWindowSize(overview, {kVramWidth, kVramHeight});
+    holdWindowSize(overview, first);
+    if (state.screens.joined.on) titleJoinedWindow(overview);
     if (!takeOverview(state.screens, overview)) {
         return failRun(state, sdlReason(kNoOverviewSurface));
     }
@@ -113,6 +168,30 @@ bool performIntent(ViewerState& state, const Intent& intent) {
     return redrawViewer(state, redraw);
 }
 
+// Which picture of the one window a pixel is over, and where in it.
+static FramePart framePartUnder(const Screens& screens, int x, int y, SDL_Point& at) {
+    const JoinedScreen& joined = screens.joined;
+    const JoinedFrame frame = {windowSize(screens.overviewWindow.get()), joined.modeAt};
+    return framePartAt(frame, joined.modeSize, x, y, at);
+}
+
+static FramePart framePartUnder(const Screens& screens, int x, int y) {
+    SDL_Point at;
+    return framePartUnder(screens, x, y, at);
+}
+
+// Ctrl over the Mode viewer's picture, in its own window or in its part of the one window.
+static Intent readoutIntentOf(const ViewerState& state, const SDL_MouseMotionEvent& motion) {
+    const Screens& screens = state.screens;
+    if (!screens.joined.on) return pointerReadoutOf(screens.modeWindow.get(), state.view, motion);
+    SDL_Point at;
+    if (motion.windowID != SDL_GetWindowID(screens.overviewWindow.get()) ||
+        framePartUnder(screens, motion.x, motion.y, at) != FramePart::Mode) {
+        return Intent();
+    }
+    return pointerReadoutAt(state.view, at);
+}
+
 // The intents of a key or pointer event, each applied and drawn in turn (a motion can show the
 // pointer's word and move a drag); false for any other event. quit and reload come back in
 // `asked`.
@@ -133,13 +212,19 @@ static bool handleInput(ViewerState& state, const SDL_Event& event, Intent& aske
         }
         case SDL_MOUSEMOTION: {
             const SDL_MouseMotionEvent motion = latestQueuedMotion(state.drag, event.motion);
-            if (performIntent(state, pointerReadoutOf(mode, state.view, motion))) {
+            if (performIntent(state, readoutIntentOf(state, motion))) {
                 performIntent(state, intentOfDragMotion(state.drag, overview, mode, motion));
             }
             return true;
         }
         case SDL_MOUSEBUTTONDOWN:
-            performIntent(state, intentOfButtonDown(state.drag, overview, state.view, event.button));
+            // In one window only a press over the overview's part starts a drag.
+            if (!state.screens.joined.on ||
+                framePartUnder(state.screens, event.button.x, event.button.y) ==
+                    FramePart::Overview) {
+                performIntent(state,
+                              intentOfButtonDown(state.drag, overview, state.view, event.button));
+            }
             return true;
         case SDL_MOUSEBUTTONUP:
             performIntent(state, intentOfButtonUp(state.drag, event.button));
@@ -153,10 +238,17 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
     // for why, and a change of the Mode viewer's size places the windows again.
     SDL_Window* overview = state.screens.overviewWindow.get();
     SDL_Window* mode = state.screens.modeWindow.get();
-    const SDL_Point sizeBefore = modeViewerSize(mode);
+    const bool joined = state.screens.joined.on;
+    const SDL_Point sizeBefore = joined ? windowSize(overview) : modeViewerSize(mode);
     Intent asked;
     if (handleInput(state, event, asked)) {
         if (asked.quit) state.running = false;
+        if (joined) {
+            // The one window grew or shrank with the Mode viewer's picture: no place to follow.
+            const SDL_Point size = windowSize(overview);
+            if (size.x != sizeBefore.x || size.y != sizeBefore.y) holdWindowSize(overview, size);
+            return asked.reload ? PassResult::Reload : PassResult::Continue;
+        }
         followModeViewerSize(overview, mode, state.windowPlaces, sizeBefore);
         const SDL_Point size = modeViewerSize(mode);
         if (size.x != sizeBefore.x || size.y != sizeBefore.y) {
@@ -169,6 +261,8 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             // Either window: closing one ends the run.
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) state.running = false;
+            // One window has no places to keep.
+            if (joined) break;
             if (event.window.event == SDL_WINDOWEVENT_MOVED) {
                 noteWindowMoved(overview, mode, state.windowPlaces);
             }
@@ -199,8 +293,14 @@ PassResult runEventPass(ViewerState& state) {
     Redraw overviewLost, modeLost;
     overviewLost.overviewLost = true;
     modeLost.modeLost = true;
-    presentWindow(state, state.screens.overviewWindow.get(), overviewLost);
-    presentWindow(state, state.screens.modeWindow.get(), modeLost);
+    if (state.screens.joined.on) {
+        // Both pictures were in the surface SDL threw away.
+        overviewLost.modeLost = true;
+        presentWindow(state, state.screens.overviewWindow.get(), overviewLost);
+    } else {
+        presentWindow(state, state.screens.overviewWindow.get(), overviewLost);
+        presentWindow(state, state.screens.modeWindow.get(), modeLost);
+    }
     if (!state.running) return PassResult::Stop;
     SDL_Event event;
     if (!waitForEvent(state.screens.overviewWindow.get(), event)) {

@@ -31,6 +31,9 @@ struct ViewerState {
     // change, for the bindings that fall back to their US key.
     LayoutCharacters layoutCharacters;
     WindowPlaces windowPlaces;
+    // Both pictures in one window even where two could be placed (the in-process tests ask);
+    // on SDL's Wayland driver they always are.
+    bool oneWindowAsked = false;
 
     // Why the run has to end with exit code 1; empty while everything works.
     std::string failure;

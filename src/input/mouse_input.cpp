@@ -26,15 +26,20 @@ Intent pointerReadoutOf(SDL_Window* modeWindow, const ViewSettings& view,
                         const SDL_MouseMotionEvent& motion) {
     Intent intent;
     if (motion.windowID != SDL_GetWindowID(modeWindow)) return intent;
-    if ((SDL_GetModState() & KMOD_CTRL) == 0) return intent;
     // SDL goes on reporting motion outside the window while a button is held; such a
     // position has no VRAM word under it.
     int width = 0, height = 0;
     SDL_GetWindowSize(modeWindow, &width, &height);
     if (motion.x < 0 || motion.y < 0 || motion.x >= width || motion.y >= height) return intent;
+    return pointerReadoutAt(view, {motion.x, motion.y});
+}
+
+Intent pointerReadoutAt(const ViewSettings& view, SDL_Point at) {
+    Intent intent;
+    if ((SDL_GetModState() & KMOD_CTRL) == 0) return intent;
     intent.kind = IntentKind::PointAt;
-    intent.word = pointerToVram(view.viewMode, view.selection, static_cast<Uint32>(motion.x),
-                                static_cast<Uint32>(motion.y));
+    intent.word = pointerToVram(view.viewMode, view.selection, static_cast<Uint32>(at.x),
+                                static_cast<Uint32>(at.y));
     return intent;
 }
 
@@ -91,7 +96,8 @@ static bool pointerOverOverview(SDL_Window* overviewWindow, SDL_Window* modeWind
         place = {x, y};
         return true;
     }
-    if (windowID != SDL_GetWindowID(modeWindow)) return false;
+    // Where both pictures share one window there is no other window to be reported over.
+    if (!modeWindow || windowID != SDL_GetWindowID(modeWindow)) return false;
     int overviewX = 0, overviewY = 0, modeX = 0, modeY = 0;
     SDL_GetWindowPosition(overviewWindow, &overviewX, &overviewY);
     SDL_GetWindowPosition(modeWindow, &modeX, &modeY);

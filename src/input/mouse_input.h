@@ -25,6 +25,10 @@ WordPoint pointerToVram(ViewMode mode, const WordRect& selection, Uint32 px, Uin
 Intent pointerReadoutOf(SDL_Window* modeWindow, const ViewSettings& view,
                         const SDL_MouseMotionEvent& motion);
 
+// Ctrl held over pixel at of the Mode viewer's picture, wherever that picture is drawn: the
+// VRAM position under it; no intent without Ctrl.
+Intent pointerReadoutAt(const ViewSettings& view, SDL_Point at);
+
 // The VRAM word under overview pixel (x, y), a position past an edge taken as the edge's word:
 // 0..1023 across, 0..511 down.
 WordPoint overviewWordAt(int x, int y);

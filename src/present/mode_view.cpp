@@ -42,6 +42,8 @@ static void resizeWindow(Screens& screens, SDL_Point size) {
 }
 
 SDL_Surface* resizeAndFetchSurface(Screens& screens, SDL_Point size) {
+    // In one window the redraw laid the parts for this size before drawing either picture.
+    if (screens.joined.on) return screens.modeSurface;
     resizeWindow(screens, size);
     SDL_Surface* surface = SDL_GetWindowSurface(screens.modeWindow.get());
     if (surface) clearOutsidePicture(surface, size);
@@ -82,12 +84,14 @@ bool redrawModeViewer(Screens& screens, const ViewSettings& view) {
     }
     // A whole-image view's size never changes, so this resizes only on a switch into it.
     const SDL_Point size = modeViewSize(view.viewMode, view.selection);
-    resizeWindow(screens, size);
-    if (!fetchWindowSurface(screens, screens.modeWindow.get(), screens.modeSurface,
-                            screens.modeCopies)) {
-        return false;
+    if (!screens.joined.on) {
+        resizeWindow(screens, size);
+        if (!fetchWindowSurface(screens, screens.modeWindow.get(), screens.modeSurface,
+                                screens.modeCopies)) {
+            return false;
+        }
+        clearOutsidePicture(screens.modeSurface, size);
     }
-    clearOutsidePicture(screens.modeSurface, size);
     SDL_Surface* image =
         view.viewMode == ViewMode::Bpp24 ? screens.rgb24Surface.get() : screens.vramSurface.get();
     copySurface(screens.modeCopies, image, nullptr, screens.modeSurface, nullptr);

@@ -24,6 +24,23 @@ using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceFree>;
 using WindowHandle = std::unique_ptr<SDL_Window, WindowDestroy>;
 using BufferHandle = std::unique_ptr<Uint8, BufferFree>;
 
+// Both pictures in one window, where the viewer cannot place two: the overview's window holds
+// the frame, and overviewSurface and modeSurface are parts of its surface (surfaces over its
+// pixels, with its pitch), so the copies and marks draw into them as into two windows.
+struct JoinedScreen {
+    bool on = false;  // chosen once, at start-up
+    SDL_Rect usable = {0, 0, 0, 0};  // the display's usable area, which the layout rule reads
+    // The layout rule for one frame: the window's size and where the Mode viewer's picture goes
+    // in it, for a picture of modeSize.
+    void (*layFrame)(const SDL_Rect& usable, SDL_Point modeSize, SDL_Point& windowSize,
+                     SDL_Point& modeAt) = nullptr;
+    SDL_Point modeSize = {0, 0};  // the Mode viewer's picture the parts are laid for
+    SDL_Point modeAt = {0, 0};
+    SDL_Point windowAsked = {0, 0};  // the window's size last asked for
+    SurfaceHandle overviewPart;
+    SurfaceHandle modePart;
+};
+
 struct Screens {
     // The pixel loops for this CPU, chosen once, when the overview is taken (once a run).
     PixelLoops pixelLoops = {};
@@ -45,6 +62,8 @@ struct Screens {
     SurfaceCopyPlan overviewCopies;
     SurfaceCopyPlan modeCopies;
 
+    JoinedScreen joined;
+
     // Buffers, allocated once (zeroed).
     BufferHandle vramBuffer;   // kVramBytes: the VRAM image, the one copy of its bytes
     BufferHandle rgb24Buffer;  // kRgb24Bytes
@@ -64,6 +83,12 @@ bool takeOverview(Screens& screens, SDL_Window* window);
 // Takes the Mode viewer window, shown first at the whole image's size, and fetches its surface;
 // false (SDL's error set) when there is no window or surface.
 bool takeModeViewer(Screens& screens, SDL_Window* window, bool resizeOnViewChangeOnly);
+
+// Where both pictures share the overview's window: sizes it for a Mode viewer's picture of
+// modeSize as the layout rule frames the two, fetches its surface, lays both parts over it and
+// paints it black; the pictures are drawn into the parts afterwards. False (SDL's error set)
+// when the window has no surface.
+bool layJoinedParts(Screens& screens, SDL_Point modeSize);
 
 // Allocates both image buffers, zeroed, so a short first dump never shows what the allocation
 // happened to hold; false when memory runs out.

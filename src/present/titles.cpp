@@ -61,15 +61,36 @@ static void setTitleIfChanged(SDL_Window* window, const char* title) {
     if (std::strcmp(SDL_GetWindowTitle(window), title) != 0) SDL_SetWindowTitle(window, title);
 }
 
-void updateTitles(SDL_Window* overviewWindow, SDL_Window* modeWindow, const ViewSettings& view) {
-    TitleTexts titles = formatTitles(view.selection, view.clutMarker, view.viewMode, view.useClut,
-                                     view.grayReversed);
-    setTitleIfChanged(overviewWindow, titles.overview);
-    setTitleIfChanged(modeWindow, titles.mode);
+static TitleTexts titlesOf(const ViewSettings& view) {
+    return formatTitles(view.selection, view.clutMarker, view.viewMode, view.useClut,
+                        view.grayReversed);
 }
 
-void showPointerPosition(SDL_Window* modeWindow, int x, int y) {
+// Both texts in their windows, or joined in the overview's where there is no Mode viewer's.
+static void showTitles(SDL_Window* overviewWindow, SDL_Window* modeWindow, const char* overview,
+                       const char* mode) {
+    if (modeWindow) {
+        setTitleIfChanged(overviewWindow, overview);
+        setTitleIfChanged(modeWindow, mode);
+        return;
+    }
+    char joined[kJoinedTitleCapacity];
+    joinTitles(joined, overview, mode);
+    setTitleIfChanged(overviewWindow, joined);
+}
+
+void updateTitles(SDL_Window* overviewWindow, SDL_Window* modeWindow, const ViewSettings& view) {
+    const TitleTexts titles = titlesOf(view);
+    showTitles(overviewWindow, modeWindow, titles.overview, titles.mode);
+}
+
+void showPointerPosition(SDL_Window* overviewWindow, SDL_Window* modeWindow,
+                         const ViewSettings& view, int x, int y) {
     char text[kTitleCapacity];
     formatPointerReadout(text, x, y);
-    SDL_SetWindowTitle(modeWindow, text);
+    if (modeWindow) {
+        SDL_SetWindowTitle(modeWindow, text);
+        return;
+    }
+    showTitles(overviewWindow, nullptr, titlesOf(view).overview, text);
 }

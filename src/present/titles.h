@@ -36,8 +36,11 @@ constexpr size_t kJoinedTitleCapacity = 2 * kTitleCapacity + 4;
 // Nothing of either is cut: text holds kJoinedTitleCapacity bytes.
 void joinTitles(char* text, const char* overview, const char* mode);
 
-// Rewrites both titles from the view settings.
+// Rewrites both titles from the view settings; with no Mode viewer's window (both pictures in
+// one), both joined in the overview's.
 void updateTitles(SDL_Window* overviewWindow, SDL_Window* modeWindow, const ViewSettings& view);
 
-// Shows VRAM position (x, y) and its byte offset in the Mode viewer's title.
-void showPointerPosition(SDL_Window* modeWindow, int x, int y);
+// Shows VRAM position (x, y) and its byte offset in the Mode viewer's title; with no Mode
+// viewer's window, after the overview's title (from view) in the one window's.
+void showPointerPosition(SDL_Window* overviewWindow, SDL_Window* modeWindow,
+                         const ViewSettings& view, int x, int y);

@@ -41,19 +41,6 @@ const MouseStep kReleaseLeft = ReleaseOf(SDL_BUTTON_LEFT);
 const MouseStep kReleaseRight = ReleaseOf(SDL_BUTTON_RIGHT);
 MouseStep WheelIn(Uint32 window) { return {Act::Wheel, window, 0, 0, 3, 0}; }
 
-SDL_Event buttonEvent(Uint32 type, Uint32 windowID, Uint8 button, int x, int y) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.button.windowID = windowID;
-    event.button.button = button;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    return event;
-}
-
 SDL_Event dragMotion(Uint32 windowID, int x, int y, Uint32 buttons) {
     SDL_Event event = motionEvent(windowID, x, y);
     event.motion.state = buttons;

@@ -97,7 +97,12 @@ inline bool checkShownSizes(const ViewerState& s, std::string& why) {
                              surface->w);
     }
     int w = 0, h = 0;
-    SDL_GetWindowSize(s.screens.modeWindow.get(), &w, &h);
+    if (s.screens.joined.on) {
+        w = s.screens.joined.modeSize.x;
+        h = s.screens.joined.modeSize.y;
+    } else {
+        SDL_GetWindowSize(s.screens.modeWindow.get(), &w, &h);
+    }
     if (w != needs.windowW || h != needs.windowH)
         return failCheck(why, "Mode viewer %d x %d where the view needs %d x %d", w, h,
                          needs.windowW, needs.windowH);

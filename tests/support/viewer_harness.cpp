@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,7 @@ void writeDump(const std::string& path, const std::vector<Uint8>& bytes) {
     for (std::string& word : words) argv.push_back(&word[0]);
     argv.push_back(nullptr);
     ViewerState& state = freshViewer();
+    state.oneWindowAsked = oneWindow;
     const StartResult start = startViewer(state, static_cast<int>(words.size()), argv.data());
     startExitCode = start.exitCode;
     if (!start.up) {
@@ -109,6 +111,19 @@ SDL_Event keyEvent(Uint32 type, SDL_Keycode sym, Uint16 mod, Uint8 repeat) {
 SDL_Event keyEventAt(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
     SDL_Event event = keyEvent(type, sym, mod);
     event.key.keysym.scancode = scancode;
+    return event;
+}
+
+SDL_Event buttonEvent(Uint32 type, Uint32 windowID, Uint8 button, int x, int y) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.button.windowID = windowID;
+    event.button.button = button;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
     return event;
 }
 
@@ -250,13 +265,38 @@ void expectWindowsShowReference(const ViewerState& state, const std::vector<Uint
                                 const WordRect& selection, int clutX, int clutY,
                                 const std::string& when) {
     const std::string suffix = when.empty() ? "" : " " + when;
-    expectSameImage(readWindow(state.screens.modeWindow.get()),
-                    referenceModeView(vram, view, useClut, grayReversed, selection, clutX, clutY),
-                    "Mode viewer" + suffix);
+    const Image mode = referenceModeView(vram, view, useClut, grayReversed, selection, clutX, clutY);
     const int lineLength = useClut ? clutWidthFor(view) : 0;
-    expectSameImage(readWindow(state.screens.overviewWindow.get()),
-                    referenceOverview(vram, selection, clutX, clutY, lineLength),
-                    "overview" + suffix);
+    const Image overview = referenceOverview(vram, selection, clutX, clutY, lineLength);
+    if (!state.screens.joined.on) {
+        expectSameImage(readWindow(state.screens.modeWindow.get()), mode, "Mode viewer" + suffix);
+        expectSameImage(readWindow(state.screens.overviewWindow.get()), overview,
+                        "overview" + suffix);
+        return;
+    }
+    const Image frame = readWindow(state.screens.overviewWindow.get());
+    const SDL_Point at = state.screens.joined.modeAt;
+    expectSameImage(cropImage(frame, 0, 0, overview.w, overview.h), overview,
+                    "the one window's overview" + suffix);
+    expectSameImage(cropImage(frame, at.x, at.y, mode.w, mode.h), mode,
+                    "the one window's Mode viewer" + suffix);
+    int lit = 0;
+    for (int y = 0; y < frame.h; ++y) {
+        for (int x = 0; x < frame.w; ++x) {
+            const bool inOverview = x < overview.w && y < overview.h;
+            const bool inMode = x >= at.x && y >= at.y && x < at.x + mode.w && y < at.y + mode.h;
+            if (!inOverview && !inMode && frame.at(x, y) != 0) ++lit;
+        }
+    }
+    EXPECT_EQ(lit, 0) << "pixels lit outside both pictures of the one window" << suffix;
+}
+
+Image cropImage(const Image& image, int x, int y, int w, int h) {
+    Image part = blankImage(std::max(0, std::min(w, image.w - x)), std::max(0, std::min(h, image.h - y)));
+    for (int row = 0; row < part.h; ++row) {
+        for (int column = 0; column < part.w; ++column) part.at(column, row) = image.at(x + column, y + row);
+    }
+    return part;
 }
 
 Image referenceWhole15(const std::vector<Uint8>& vram) {

@@ -34,6 +34,8 @@ protected:
     // argument, so the viewer finds it itself; for any other name with the name as the argument.
     ::testing::AssertionResult startOnDump(const std::vector<Uint8>& bytes,
                                            const std::string& dumpName = "vram.bin");
+    // Both pictures in one window, as on SDL's Wayland driver, for the starts after it is set.
+    bool oneWindow = false;
     int startExitCode = 99;  // no exit code the viewer gives, so a start that sets none shows
 
     // Absolute path of a file in the scratch directory.
@@ -54,6 +56,8 @@ SDL_Event keyEvent(Uint32 type, SDL_Keycode sym, Uint16 mod, Uint8 repeat = 0);
 // A key event as a layout other than SDL's own reports it: this code at this scancode.
 SDL_Event keyEventAt(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod);
 SDL_Event motionEvent(Uint32 windowID, Sint32 x, Sint32 y);
+// A press or release of a mouse button, once, at (x, y) of the window.
+SDL_Event buttonEvent(Uint32 type, Uint32 windowID, Uint8 button, int x, int y);
 SDL_Event windowEvent(Uint32 windowID, Uint8 which);
 SDL_Event dropEvent(Uint32 type, const char* text);
 SDL_Event quitEvent();
@@ -109,6 +113,8 @@ Image referenceModeView(const std::vector<Uint8>& vram, ViewMode view, bool useC
 
 // What a window shows: its current surface read as 0xRRGGBB, through its own format and pitch.
 Image readWindow(SDL_Window* window);
+// The w x h pixels of an image from (x, y) on.
+Image cropImage(const Image& image, int x, int y, int w, int h);
 // Any surface read so (an empty image for none).
 Image readSurface(const SDL_Surface* surface);
 
@@ -117,7 +123,8 @@ void expectSameImage(const Image& actual, const Image& expected, const std::stri
 
 // Both windows against the references for the expected view, flags, selection and CLUT
 // position: the Mode viewer's view, and the overview with the selection's frame and, with
-// useClut, the CLUT line of the view's width. `when`, if any, ends each message.
+// useClut, the CLUT line of the view's width. Where both pictures share one window, each part
+// of it so, and black everywhere else. `when`, if any, ends each message.
 void expectWindowsShowReference(const ViewerState& state, const std::vector<Uint8>& vram,
                                 ViewMode view, bool useClut, bool grayReversed,
                                 const WordRect& selection, int clutX, int clutY,
