@@ -227,23 +227,31 @@ class Viewer:
                                          env=full, stdin=subprocess.DEVNULL,
                                          stdout=subprocess.DEVNULL, stderr=err)
         self.overview = self.mode = None
+        self.joined = False
 
     def stderr(self):
         with open(self.err_path, "rb") as f:
             return f.read().decode(errors="replace")
 
     def wait_windows(self):
+        """Both windows, or the one that holds both pictures (on SDL's Wayland driver); joined
+        says which."""
         def probe():
             if self.proc.poll() is not None:
                 raise Failure("viewer exited with %d; stderr: %r"
                               % (self.proc.returncode, self.stderr()))
             views = self.sway.views(self.proc.pid)
             titles = {v["title"]: cid for cid, v in views.items()}
-            ready = len(views) == 2 and "VRAM overview" in titles and "Mode viewer" in titles
-            return ready, views
-        views = wait_until("both windows in sway's tree", probe, timeout=15)
+            two = len(views) == 2 and "VRAM overview" in titles and "Mode viewer" in titles
+            one = len(views) == 1 and JOINED_FIRST_TITLE in titles
+            return two or one, views
+        views = wait_until("the viewer's windows in sway's tree", probe, timeout=15)
         titles = {v["title"]: cid for cid, v in views.items()}
-        self.overview, self.mode = titles["VRAM overview"], titles["Mode viewer"]
+        self.joined = len(views) == 1
+        if self.joined:
+            self.overview = self.mode = titles[JOINED_FIRST_TITLE]
+        else:
+            self.overview, self.mode = titles["VRAM overview"], titles["Mode viewer"]
         return views
 
     def view(self, cid):
@@ -252,13 +260,16 @@ class Viewer:
     def separate(self):
         """Moves the two frames apart, as a user would drag them (sway centres both), until
         they stay there: through XWayland the viewer's own placement may still come after."""
+        places = ((self.overview, OVERVIEW_AT),) if self.joined else (
+            (self.overview, OVERVIEW_AT), (self.mode, MODE_AT))
+
         def probe():
-            for cid, (x, y) in ((self.overview, OVERVIEW_AT), (self.mode, MODE_AT)):
+            for cid, (x, y) in places:
                 self.sway.command("[con_id=%d] move position %d %d" % (cid, x, y))
             before = {cid: v["rect"][:2] for cid, v in self.sway.views(self.proc.pid).items()}
             time.sleep(0.3)
             after = {cid: v["rect"][:2] for cid, v in self.sway.views(self.proc.pid).items()}
-            apart = after.get(self.mode, (0, 0))[0] >= MODE_AT[0]
+            apart = self.joined or after.get(self.mode, (0, 0))[0] >= MODE_AT[0]
             return before == after and apart, after
         wait_until("both windows apart", probe, timeout=10)
 
@@ -302,11 +313,14 @@ def crop_as_xrgb(screen, rect, scale):
 
 def wait_shown(viewer, cid, picture, what, scale=1, rect_size=None):
     """Waits until the screen shows exactly the picture over the window's client area, from
-    its top-left corner, each pixel as a scale x scale block. rect_size, when given, is the
-    size the compositor gave the window (a tiling one): the picture is then cut to it, and
-    where the window is larger, black around it."""
-    want = rect_size or (picture.width, picture.height)
-    expected = ref.encode(enlarged(fitted(picture, *want), scale), ref.XRGB8888)
+    its top-left corner, each pixel as a scale x scale block; picture may be a list of the
+    pictures that would each do. rect_size, when given, is the size the compositor gave the
+    window (a tiling one): the picture is then cut to it, and where the window is larger,
+    black around it."""
+    pictures = picture if isinstance(picture, list) else [picture]
+    wants = [rect_size or (p.width, p.height) for p in pictures]
+    expected = [ref.encode(enlarged(fitted(p, *want), scale), ref.XRGB8888)
+                for p, want in zip(pictures, wants)]
     last = ["nothing"]
 
     def probe():
@@ -315,22 +329,51 @@ def wait_shown(viewer, cid, picture, what, scale=1, rect_size=None):
             last[0] = "no such window"
             return False, None
         x, y, w, h = view["rect"]
-        if (w, h) != want:
-            last[0] = "client area %dx%d, expected %dx%d" % (w, h, want[0], want[1])
+        if (w, h) not in wants:
+            last[0] = "client area %dx%d, expected %s" % (
+                w, h, " or ".join("%dx%d" % want for want in wants))
             return False, None
         shown = crop_as_xrgb(viewer.sway.screen(), view["rect"], scale)
         if shown is None:
             last[0] = "window at %r is not wholly on the screen" % (view["rect"],)
             return False, None
-        if shown == expected:
+        if shown in expected:
             return True, None
+        first = wants.index((w, h))
         last[0] = "window at %r; %s" % (view["rect"], ref.describe_difference(
-            shown, expected, w * scale, ref.XRGB8888))
+            shown, expected[first], w * scale, ref.XRGB8888))
         return False, None
     try:
         wait_until(what, probe)
     except Failure:
         raise Failure("%s: the screen never showed the expected pixels: %s" % (what, last[0]))
+
+
+def joined_frames(overview, mode):
+    """What the one window that holds both pictures may show: the overview at its top left,
+    the Mode viewer's picture beside it (right) or below it (at its left edge), black
+    elsewhere. Which of the two is the layout rule's choice for the display."""
+    frames = []
+    for ax, ay in ((overview.width, 0), (0, overview.height)):
+        w = max(overview.width, ax + mode.width)
+        h = max(overview.height, ay + mode.height)
+        planes = []
+        for po, pm in zip((overview.r, overview.g, overview.b), (mode.r, mode.g, mode.b)):
+            canvas = bytearray(w * h)
+            for y in range(overview.height):
+                canvas[y * w:y * w + overview.width] = \
+                    po[y * overview.width:(y + 1) * overview.width]
+            for y in range(mode.height):
+                at = (ay + y) * w + ax
+                canvas[at:at + mode.width] = pm[y * mode.width:(y + 1) * mode.width]
+            planes.append(bytes(canvas))
+        frames.append(ref.Picture(w, h, *planes))
+    return frames
+
+
+def joined_title(overview, mode):
+    """The one window's title: the overview's, then "| " and the Mode viewer's."""
+    return "%s%s| %s" % (overview, "" if overview.endswith(" ") else " ", mode)
 
 
 def fitted(picture, w, h):
@@ -346,6 +389,8 @@ def fitted(picture, w, h):
 
 
 def wait_titles(viewer, titles):
+    if viewer.joined:
+        titles = (joined_title(*titles),)
     for cid, title in zip((viewer.overview, viewer.mode), titles):
         def probe(cid=cid, title=title):
             view = viewer.view(cid)
@@ -355,12 +400,18 @@ def wait_titles(viewer, titles):
 
 
 FIRST_TITLES = ("VRAM overview", "Mode viewer")  # until the first key is released
+JOINED_FIRST_TITLE = joined_title(*FIRST_TITLES)
 
 
 def check_state(viewer, vram, state, label, scale=1, titles=None):
     expected = expectations(vram, state, titles)
     try:
         wait_titles(viewer, expected["titles"])
+        if viewer.joined:
+            wait_shown(viewer, viewer.overview, joined_frames(expected["overview"],
+                                                              expected["mode"]),
+                       "the one window", scale)
+            return
         wait_shown(viewer, viewer.overview, expected["overview"], "overview", scale)
         wait_shown(viewer, viewer.mode, expected["mode"], "Mode viewer", scale)
     except Failure as e:
@@ -445,11 +496,12 @@ def start_separated(ctx, sway, vram, env, scale=1):
 
 @case(ci=True)
 def native_windows_keys_and_reload(ctx):
-    """SDL's Wayland driver: both windows float at their own size, every pixel exact; the keys
-    through the virtual keyboard, a reload, Escape."""
+    """SDL's Wayland driver: both pictures in one window, which floats at their frame's size,
+    every pixel exact; the keys through the virtual keyboard, a reload, Escape."""
     sway = ctx.sway()
     vram = noise(21)
     viewer, views, path = start_separated(ctx, sway, vram, NATIVE)
+    check(viewer.joined, "natively the viewer opened %d windows, not one" % len(views))
     for cid, view in views.items():
         check(view["shell"] == "xdg_shell", "window %r is not a native one: %r"
               % (view["title"], view["shell"]))
@@ -522,6 +574,7 @@ def session_picks_x11(ctx):
     sway = ctx.sway()
     vram = noise(24)
     viewer, views, _ = start_separated(ctx, sway, vram, SESSION)
+    check(not viewer.joined, "through XWayland the viewer opened one window, not two")
     for view in views.values():
         check(view["shell"] == "xwayland", "window %r runs on %r, not XWayland"
               % (view["title"], view["shell"]))
@@ -541,7 +594,7 @@ def wayland_only_uses_wayland(ctx):
     vram = noise(25)
     _, views, _ = start_separated(ctx, sway, vram, {"DISPLAY": None})
     shells = sorted(v["shell"] for v in views.values())
-    check(shells == ["xdg_shell", "xdg_shell"], "windows on %r" % shells)
+    check(shells == ["xdg_shell"], "windows on %r" % shells)
 
 
 @case(ci=True)
@@ -562,8 +615,8 @@ def failure_lines_carry_a_reason(ctx):
 
 @case(ci=True)
 def tiled_windows_show_their_picture_unscaled(ctx):
-    """A compositor that tiles the windows anyway (a rule of the user's): each shows its
-    picture 1:1 from its top-left corner, cut where the tile is smaller, black where it is
+    """A compositor that tiles the one window anyway (a rule of the user's): it shows both
+    pictures 1:1 from its top-left corner, cut where the tile is smaller, black where it is
     larger, never scaled; a smaller view after a larger one leaves nothing of it behind."""
     sway = ctx.sway(config='for_window [app_id="vramview"] floating disable\n')
     vram = noise(27)
@@ -578,10 +631,9 @@ def tiled_windows_show_their_picture_unscaled(ctx):
         if keys:
             sway.type_native(keys)
         expected = expectations(vram, state)
-        for cid, what in ((viewer.overview, "overview"), (viewer.mode, "mode")):
-            size = tuple(viewer.view(cid)["rect"][2:])
-            wait_shown(viewer, cid, expected[what], "%s after %r" % (what, keys),
-                       rect_size=size)
+        size = tuple(viewer.view(viewer.overview)["rect"][2:])
+        wait_shown(viewer, viewer.overview, joined_frames(expected["overview"], expected["mode"]),
+                   "the one window after %r" % keys, rect_size=size)
 
 
 @case(ci=True)
@@ -668,8 +720,8 @@ class Mutter:
 
 @case(ci=True)
 def mutter_native_and_xwayland(ctx):
-    """GNOME's mutter, headless: natively both windows get a configure and a frame each and the
-    viewer keeps running without a failure line; through XWayland (both displays set) both
+    """GNOME's mutter, headless: natively the one window that holds both pictures gets a
+    configure and a frame and the viewer keeps running without a failure line; through XWayland (both displays set) both
     windows hold every pixel exactly, keys through XTEST switch the view, and the Mode viewer
     sits below the overview."""
     from xdriver import Server
@@ -693,8 +745,8 @@ def mutter_native_and_xwayland(ctx):
                 text = f.read().decode(errors="replace")
             toplevels = set(re.findall(r"(xdg_toplevel@\d+)\.configure", text))
             surfaces = set(re.findall(r"-> (wl_surface@\d+)\.attach\(wl_buffer", text))
-            return len(toplevels) == 2 and len(surfaces) >= 2, (toplevels, surfaces)
-        wait_until("both native windows configured and drawn", framed, timeout=15)
+            return len(toplevels) == 1 and len(surfaces) >= 1, (toplevels, surfaces)
+        wait_until("the native window configured and drawn", framed, timeout=15)
         time.sleep(1)
         check(proc.poll() is None, "the viewer ended natively with %r" % proc.returncode)
         with open(log_path, "rb") as f:
@@ -819,10 +871,9 @@ def nested_mutter_keys_mouse_pixels(ctx):
 
 @case(ci=True)
 def nested_weston_keys_and_pixels(ctx):
-    """weston on its X11 backend in an Xvfb, keys through the host's XTEST, in every view. As
-    far as the viewer can have it today: natively weston puts the windows where it likes, one
-    over part of the other, and the Mode viewer, on top, must show whole; through XWayland
-    weston stacks them, and the overview must show whole, the Mode viewer too where the stack
+    """weston on its X11 backend in an Xvfb, keys through the host's XTEST, in every view.
+    Natively both pictures are in one window, which weston places whole on its output, and
+    both must show whole; through XWayland weston stacks the two windows, and the overview must show whole, the Mode viewer too where the stack
     fits (4 and 8 BPP; in 15 and 24 BPP weston's frames, 59 rows above and 38 below, leave the
     stack 1,218 rows tall, and weston moves no window the viewer asks to move)."""
     from nested import Nested
@@ -838,10 +889,9 @@ def nested_weston_keys_and_pixels(ctx):
         for keys, state in steps:
             if keys:
                 w.type(keys)
+            whole = (True, True)
             if env is SESSION:
                 whole = (True, state.view in ("4", "8"))
-            else:
-                whole = (False, True)
             run.shown(state, "after %r" % keys, whole)
         run.escape()
 
