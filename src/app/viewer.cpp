@@ -88,7 +88,10 @@ static bool takeModeViewerWindow(ViewerState& state) {
 // asked for one, both pictures in the overview's.
 static bool createWindowsAndBuffers(ViewerState& state) {
     Screens& screens = state.screens;
-    if (!screens.joined.on && !takeModeViewerWindow(state)) return false;
+    // Where the Mode viewer would be made, its first title joins the overview's (after the
+    // drop wait, which names the dropped file there).
+    if (screens.joined.on) titleJoinedWindow(screens.overviewWindow.get());
+    else if (!takeModeViewerWindow(state)) return false;
     // SDL starts text input on desktop drivers, which adds an SDL_TEXTINPUT event, one more
     // pass and two more presents to every printable press; the viewer reads no text.
     SDL_StopTextInput();
@@ -143,7 +146,6 @@ static bool startUp(ViewerState& state, int argc, char** argv) {
                          SDL_WINDOW_SHOWN | driverWindowFlags());
     if (!overview) return failRun(state, sdlReason("cannot create the overview window"));
     holdWindowSize(overview, first);
-    if (state.screens.joined.on) titleJoinedWindow(overview);
     if (!takeOverview(state.screens, overview)) {
         return failRun(state, sdlReason(kNoOverviewSurface));
     }

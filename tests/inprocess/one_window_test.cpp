@@ -105,6 +105,22 @@ INSTANTIATE_TEST_SUITE_P(
                           {Tap(SDLK_1), Press(SDLK_a, KMOD_LSHIFT, 20), Tap(SDLK_9)}}),
     [](const ::testing::TestParamInfo<OneWindowViewCase>& info) { return info.param.name; });
 
+// A dropped file: the one title names it where the overview's would, and both pictures show.
+TEST_F(OneWindowTest, ADroppedFileIsShownWithItsPathInTheTitle) {
+    const std::vector<Uint8> data = makeNoiseVram(86);
+    const std::string dropPath = pathOf("dropped.bin");
+    writeDump(dropPath, data);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    pushEvent(dropEvent(SDL_DROPFILE, dropPath.c_str()));
+    ASSERT_TRUE(startWith({}));
+    ViewerState& s = viewer;
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), dropPath + " | Mode viewer");
+    expectFramed(s, "after the drop");
+    const ViewSettings& v = s.view;
+    expectWindowsShowReference(s, data, v.viewMode, v.useClut, v.grayReversed, v.selection,
+                               v.clutMarker.x, v.clutMarker.y, "after the drop");
+}
+
 // A surface SDL threw away (a resize from outside): both pictures are drawn again in full.
 TEST_F(OneWindowTest, ALostSurfaceIsPaintedAgainWhole) {
     const std::vector<Uint8> image = makeNoiseVram(83);
