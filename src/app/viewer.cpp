@@ -139,6 +139,7 @@ static bool startUp(ViewerState& state, int argc, char** argv) {
     SDL_ClearError();
     if (fellBackToNoDisplay()) return failRun(state, kNoDisplay);
     preferSoftwareFramebuffer();
+    keepDecorationsAsStarted();
 
     const SDL_Point first = chooseWindows(state);
     SDL_Window* overview =

@@ -9,6 +9,7 @@
 void preferSoftwareFramebuffer() {}
 const char* preferredVideoDriver() { return nullptr; }
 bool runsOnWayland() { return false; }
+void keepDecorationsAsStarted() {}
 Uint32 driverWindowFlags() { return 0; }
 void holdWindowSize(SDL_Window*, SDL_Point) {}
 
@@ -53,6 +54,12 @@ void preferSoftwareFramebuffer() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, runsOnWayland() ? "1" : "0");
     // The texture is drawn over the whole window: on a scaled output, by whole pixels.
     if (runsOnWayland()) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+}
+
+void keepDecorationsAsStarted() {
+    // SDL reads the hint at its start and again when a compositor asks for client-side
+    // decorations: set now, it forbids only the switch.
+    if (runsOnWayland()) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
 }
 
 Uint32 driverWindowFlags() {

@@ -27,6 +27,15 @@ bool runsOnWayland();
 // SDL_FRAMEBUFFER_ACCELERATION still wins. On Windows SDL's own choice stays.
 void preferSoftwareFramebuffer();
 
+// Keeps, after SDL_Init, the decorations SDL's Wayland driver chose at its start: libdecor's
+// where the compositor has no decoration protocol (mutter, weston), the compositor's own where
+// it has one. A compositor that has the protocol but asks for client-side decorations anyway
+// (cage) would make SDL 2.26 switch a window to libdecor, unmapping it to map it again; on the
+// window's first show SDL never maps it again, and nothing of it reaches the screen. There the
+// windows have no decorations instead. The user's SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR still wins.
+// Nothing elsewhere.
+void keepDecorationsAsStarted();
+
 // SDL_CreateWindow flags the running driver needs: on Wayland, a window as large as its picture
 // in pixels on a scaled output, so that SDL enlarges it by whole pixels itself (nearest) and the
 // compositor never filters it.
