@@ -37,11 +37,20 @@ def end_group(proc):
 
 
 def group_alive(pgid):
-    try:
-        os.killpg(pgid, 0)
-        return True
-    except ProcessLookupError:
-        return False
+    """Whether a process of the group still runs. An ended one is not counted: ended children
+    of a leader that went first are reaped by init, which here takes a second or two."""
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                # pid (comm) state ppid pgrp ...; comm may hold spaces and parentheses.
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == pgid and fields[0] != "Z":
+            return True
+    return False
 
 
 class XvfbHost:
