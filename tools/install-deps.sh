@@ -2,7 +2,7 @@
 # Installs the Debian packages the viewer needs: `build` to build and run it, `package` to make
 # its .deb, `test` for the test suites as well (sanitizers, fuzzer, X server, the window managers
 # the end-to-end suite and the screens table run under, KDE's KWin with its Breeze frames among
-# them, sway, weston and their tools for the Wayland suite, the checks of the packages; the Windows build
+# them, sway, weston, cage, phoc and their tools for the Wayland suite, the checks of the packages; the Windows build
 # and Wine install their own), `screenshot` for tools/screenshot.sh.
 set -euo pipefail
 
@@ -14,7 +14,7 @@ package_check_packages=(lintian desktop-file-utils man-db icoutils unzip)
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth x11-utils xdotool
                python3 python3-xlib procps openbox time i3 mutter wmctrl dbus-x11 libgl1-mesa-dri
                x11-xkb-utils xkb-data
-               sway grim wtype xwayland libwayland-dev pkg-config weston
+               sway grim wtype xwayland libwayland-dev pkg-config weston cage phoc
                kwin-x11 kwin-style-breeze)
 
 case "${1:-build}" in

@@ -3,19 +3,20 @@ does not show: at the start and in the 4, 8 and 24 BPP views, natively (SDL's Wa
 and through the compositor's XWayland.
 
     /usr/bin/python3 tests/wayland/hidden_pixels.py --build BUILD_DIR --user NAME
-        [--only COMPOSITOR]... [--driver native|XWayland]
+        [--only COMPOSITOR]... [--driver native|XWayland] [--displays N]
 
 Run as root, with NAME an unprivileged user that may read BUILD_DIR (tests/wayland/run.sh
 makes one): sway and cage refuse root and run as NAME. The compositors: sway and phoc headless
 (1920x1080) and cage headless (wlroots' headless output, 1280x720), their screens read with
-grim; weston on its X11 backend and mutter nested, each in a 1920x1080 Xvfb of its own
-(displays :350 and :351), their screens read from that Xvfb's root window. Keys go in as a
-user's would: through the virtual keyboard (wtype) to native windows of the wlroots
-compositors, through XTEST to their XWayland, and through the host Xvfb's XTEST into weston's
-and mutter's windows, which hand them to the focused client.
+grim; weston on its X11 backend, mutter nested, and phoc and cage on wlroots' X11 backend
+("phoc-x11", "cage-x11"), each filling a 1920x1080 Xvfb of its own (displays N to N + 3, by
+default :350 to :353), their screens read from that Xvfb's root window. Keys go in as a user's
+would: through the virtual keyboard (wtype) to native windows of headless sway and phoc (cage
+offers none, so headless only its start is measured natively), through XTEST to their
+XWayland, and through the host Xvfb's XTEST into the nested compositors' windows, which hand
+them to the focused client.
 
-Needs, besides what tests/wayland/run.sh needs, Debian's weston, phoc and cage (which
-tools/install-deps.sh does not install: the script is not part of tools/check.sh).
+Needs what tests/wayland/run.sh needs.
 
 Each picture is looked for on the screen as screen_search.py does; the pixels of it that the
 screen does not show where it was found are hidden. Prints a markdown table, one row a
@@ -24,8 +25,6 @@ compositor and driver.
 
 import argparse
 import os
-import pwd
-import re
 import shutil
 import subprocess
 import sys
@@ -38,83 +37,16 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
 import wayland_suite as ws  # noqa: E402
-from nested import Nested, end_group  # noqa: E402
+from nested import Nested  # noqa: E402
 from screen_search import hidden_pixels  # noqa: E402
+from wlroots import Wlroots  # noqa: E402
 from suite import State, expectations, noise, write  # noqa: E402
-from xdriver import Failure, wait_until  # noqa: E402
+from xdriver import Failure  # noqa: E402
 
 SETTLE = 1.5  # seconds for the windows to be placed and drawn after a step
 VIEWS = (("start", "", State()), ("4 BPP", "shift+1", State(view="4", clut=True)),
          ("8 BPP", "shift+2", State(view="8", clut=True, marker=(256, 192))),
          ("24 BPP", "0", State(view="24")))
-WLR_ENV = {"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
-
-
-class Wlroots:
-    """phoc or cage, headless, read with grim; cage (which refuses root) as the user."""
-
-    def __init__(self, kind, root, user, command):
-        self.kind = kind
-        self.user = pwd.getpwnam(user)
-        self.runtime = tempfile.mkdtemp(prefix="rt-", dir="/tmp")
-        self.dir = tempfile.mkdtemp(prefix=kind + "-", dir=root)
-        os.chmod(self.dir, 0o755)
-        self.log = open(os.path.join(self.dir, kind + ".log"), "wb")
-        self.display_file = os.path.join(self.dir, "display")
-        env = dict(WLR_ENV, PATH="/usr/bin:/bin", XDG_RUNTIME_DIR=self.runtime,
-                   HOME=self.user.pw_dir if kind == "cage" else os.environ.get("HOME", "/root"))
-        self.prefix = []
-        # The program the compositor starts writes the X display it names, then runs command.
-        child = "echo \"$DISPLAY\" > %s; exec %s" % (self.display_file, command)
-        if kind == "cage":
-            os.chown(self.runtime, self.user.pw_uid, self.user.pw_gid)
-            os.chown(self.dir, self.user.pw_uid, self.user.pw_gid)
-            self.prefix = ["setpriv", "--reuid=%d" % self.user.pw_uid,
-                           "--regid=%d" % self.user.pw_gid, "--init-groups"]
-            argv = self.prefix + ["cage", "--", "sh", "-c", child]
-        else:
-            conf = os.path.join(self.dir, "phoc.ini")
-            with open(conf, "w") as f:
-                f.write("[output:HEADLESS-1]\nmode = 1920x1080\n[core]\nxwayland = true\n")
-            argv = ["phoc", "-C", conf, "-E", "sh -c '%s'" % child]
-        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=self.log,
-                                     stderr=subprocess.STDOUT, start_new_session=True)
-        self.env = {"XDG_RUNTIME_DIR": self.runtime}
-        self.as_user = self.prefix
-        wait_until(kind + "'s displays", self._displays, timeout=20)
-
-    def _displays(self):
-        if self.proc.poll() is not None:
-            raise Failure("%s exited with %d" % (self.kind, self.proc.returncode))
-        names = [n for n in os.listdir(self.runtime) if re.fullmatch(r"wayland-\d+", n)]
-        if not names or not os.path.exists(self.display_file):
-            return False, None
-        with open(self.display_file) as f:
-            name = f.read().strip()
-        self.env["WAYLAND_DISPLAY"] = names[0]
-        if name:
-            self.env["DISPLAY"] = name
-        return True, None
-
-    def run(self, *args):
-        return subprocess.run(self.prefix + list(args), env=dict(os.environ, **self.env),
-                              check=True, capture_output=True, timeout=30)
-
-    def screen(self):
-        data = self.run("grim", "-t", "ppm", "-").stdout
-        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
-        return int(header.group(1)), int(header.group(2)), data[header.end():]
-
-    def type(self, chord, xwayland):
-        if xwayland:
-            self.run("xdotool", *ws.chord_args(chord, "keydown", "key", "keyup"))
-        else:
-            self.run("wtype", *ws.chord_args(chord, "-M", "-k", "-m"))
-
-    def stop(self):
-        end_group(self.proc)
-        self.log.close()
-        shutil.rmtree(self.runtime, ignore_errors=True)
 
 
 class SwayHost:
@@ -190,8 +122,11 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--user", required=True)
     parser.add_argument("--only", action="append",
-                        choices=("sway", "weston", "mutter", "phoc", "cage"))
+                        choices=("sway", "weston", "mutter", "phoc", "cage", "phoc-x11",
+                                 "cage-x11"))
     parser.add_argument("--driver", choices=("native", "XWayland"))
+    parser.add_argument("--displays", type=int, default=350,
+                        help="the first of the four Xvfb display numbers used")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     root = tempfile.mkdtemp(prefix="vramview-hidden-wl-")
@@ -201,10 +136,12 @@ def main():
     os.chmod(dump, 0o644)
     makers = {
         "sway": lambda: SwayHost(root, args.user),
-        "weston": lambda: Nested("weston", root, 350),
-        "mutter": lambda: Nested("mutter", root, 351),
-        "phoc": lambda: Wlroots("phoc", root, args.user, "sleep 3600"),
-        "cage": lambda: Wlroots("cage", root, args.user, "sleep 3600"),
+        "weston": lambda: Nested("weston", root, args.displays),
+        "mutter": lambda: Nested("mutter", root, args.displays + 1),
+        "phoc": lambda: Wlroots("phoc", root, args.user),
+        "cage": lambda: Wlroots("cage", root, args.user),
+        "phoc-x11": lambda: Wlroots("phoc", root, args.user, "x11", args.displays + 2),
+        "cage-x11": lambda: Wlroots("cage", root, args.user, "x11", args.displays + 3),
     }
     print("| compositor | SDL's driver | hidden, overview (start · 4 · 8 · 24 BPP) | "
           "hidden, Mode viewer (start · 4 · 8 · 24 BPP) |")

@@ -2,15 +2,16 @@
 # The viewer in real Wayland compositors: headless sway (pixman renderer) with XWayland, the
 # viewer on SDL's Wayland driver and through XWayland, its windows read back with grim; and
 # headless mutter, natively and through XWayland, its windows read back from XWayland; mutter
-# nested and weston on its X11 backend, each in an Xvfb, the screen read from its root window.
+# nested and weston on its X11 backend, each in an Xvfb, the screen read from its root window;
+# cage headless and, like phoc, on wlroots' X11 backend in an Xvfb, natively.
 #
 #   tests/wayland/run.sh BUILD_DIR [--full] [--only CASE]...
 #
 # BUILD_DIR holds vramview and tests/wayland/pointer_tool. sway refuses to run as root, so as
 # root this makes an unprivileged user (vramview-wl, or VRAMVIEW_WAYLAND_USER) to run it; as
 # another user it runs sway as that user. --full adds the cases kept out of CI. Needs Debian's
-# sway, grim, wtype, xwayland, xdotool, mutter, weston, dbus, xvfb, python3, python3-xlib. Ends with
-# "N passed, N failed, N skipped".
+# sway, grim, wtype, xwayland, xdotool, mutter, weston, cage, phoc, dbus, xvfb, python3,
+# python3-xlib. Ends with "N passed, N failed, N skipped".
 set -uo pipefail
 
 if [ $# -lt 1 ]; then
@@ -22,11 +23,11 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3  # Debian's, which carries python3-xlib
 
-for tool in sway grim wtype Xwayland xdotool setpriv mutter weston dbus-run-session Xvfb \
-    "$python"; do
+for tool in sway grim wtype Xwayland xdotool setpriv mutter weston cage phoc dbus-run-session \
+    Xvfb "$python"; do
     if ! command -v "$tool" >/dev/null; then
         echo "missing $tool (Debian packages: sway grim wtype xwayland xdotool util-linux mutter" \
-            "weston dbus xvfb python3-xlib)"
+            "weston cage phoc dbus xvfb python3-xlib)"
         echo "0 passed, 1 failed, 0 skipped"
         exit 1
     fi

@@ -1,5 +1,6 @@
 """The viewer in real Wayland compositors: sway, headless, its screen read with grim; mutter,
-headless, the viewer's windows read from its XWayland.
+headless, the viewer's windows read from its XWayland; mutter, weston, phoc and cage nested in
+an Xvfb, and cage headless, their screens read whole.
 
     /usr/bin/python3 wayland_suite.py --build BUILD_DIR --user NAME [--only CASE] [--full]
 
@@ -29,8 +30,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
 import reference as ref  # noqa: E402
-from suite import State, expectations, noise, write  # noqa: E402
+from suite import State, expectations, noise, offset, overview_title, write  # noqa: E402
 from nested import end_group  # noqa: E402
+from wlroots import Wlroots, chord_args  # noqa: E402
 from xdriver import Failure, end_process, wait_for_exit, wait_until  # noqa: E402
 
 # The output: both windows side by side or stacked with their title bars, in logical pixels.
@@ -546,22 +548,6 @@ def native_pointer(ctx):
     check(viewer.wait_exit() == 0, "exit status after Escape")
 
 
-def chord_args(keys, hold, tap, release):
-    """A key tool's arguments for space-separated chords ("shift+1", "d*3"): each modifier
-    held (hold NAME), the key tapped (tap NAME), the modifiers released (release NAME)."""
-    args = []
-    for chord in keys.split():
-        name, _, times = chord.partition("*")
-        *mods, key = name.split("+")
-        for _ in range(int(times or 1)):
-            for m in mods:
-                args += [hold, m]
-            args += [tap, key]
-            for m in reversed(mods):
-                args += [release, m]
-    return args
-
-
 def type_xtest(sway, keys):
     """Chords through XTEST (xdotool, as sway's user), Shift and Ctrl held around each key."""
     sway.run(*(sway.as_user + ["xdotool"] + chord_args(keys, "keydown", "key", "keyup")))
@@ -894,6 +880,121 @@ def nested_weston_keys_and_pixels(ctx):
                 whole = (True, state.view in ("4", "8"))
             run.shown(state, "after %r" % keys, whole)
         run.escape()
+
+
+class KioskRun:
+    """The viewer natively in cage or phoc, whose one window both put at the output's top left
+    (cage fills its output with it, phoc maximises it), its titles read from its own protocol
+    log (neither compositor shows or tells them)."""
+
+    def __init__(self, ctx, host, path, vram, fill):
+        self.host, self.vram, self.fill = host, vram, fill
+        self.viewer = ctx.start(host, [path], dict(NESTED_NATIVE, WAYLAND_DEBUG="1"))
+
+    def shown(self, state, what, titles=None):
+        """Waits until the screen shows the one window's frame for the state exactly from the
+        output's top left, and its title is both texts: with fill (cage), the whole screen is
+        the frame, cut where the output is smaller and black elsewhere; without, the frame is
+        wholly on the screen."""
+        expected = expectations(self.vram, state, titles)
+        frames = joined_frames(expected["overview"], expected["mode"])
+        wants = {}  # each frame's pixels, made once for the screen's size
+        last = ["nothing"]
+
+        def probe():
+            if self.viewer.proc.poll() is not None:
+                raise Failure("the viewer ended with %d: %r"
+                              % (self.viewer.proc.returncode, self.viewer.stderr()[-1500:]))
+            screen = self.host.screen()
+            differences = []
+            for i, frame in enumerate(frames):
+                size = screen[:2] if self.fill else (frame.width, frame.height)
+                shown = crop_as_xrgb(screen, (0, 0) + size, 1)
+                if shown is None:
+                    differences.append("a frame of %dx%d is larger than the screen" % size)
+                    continue
+                if (i, size) not in wants:
+                    wants[(i, size)] = ref.encode(fitted(frame, *size), ref.XRGB8888)
+                if shown == wants[(i, size)]:
+                    return True, None
+                differences.append(ref.describe_difference(shown, wants[(i, size)], size[0],
+                                                           ref.XRGB8888))
+            last[0] = " or ".join(differences)
+            return False, None
+        try:
+            wait_until("%s: the frame" % what, probe)
+        except Failure:
+            raise Failure("%s: the screen never showed the frame: %s" % (what, last[0]))
+        self.title(joined_title(*expected["titles"]), what)
+
+    def title(self, title, what):
+        def probe():
+            found = re.findall(r'xdg_toplevel@\d+\.set_title\("(.*)"\)\n', self.viewer.stderr())
+            return bool(found) and found[-1] == title, found[-1:]
+        wait_until("%s: the title %r" % (what, title), probe)
+
+
+def kiosk_keys_and_mouse(run, host):
+    """Every view through the host's keys, a click of each button on the overview's part and
+    Ctrl's readout over the Mode viewer's part, titles with them; Escape ends it with 0."""
+    run.shown(State(), "at the start", FIRST_TITLES)
+    state = State(view="4", clut=True)
+    host.type("shift+1")
+    run.shown(state, "after Shift+1")
+    host.click(301, 150)
+    state = state.but(selection=(301, 150, 256, 128))
+    run.shown(state, "after a left click")
+    host.click(537, 45, button=3)
+    state = state.but(marker=(528, 45))
+    run.shown(state, "after a right click")
+    # The 4 BPP picture is 1024 pixels wide: below the overview, at its left edge.
+    server = host.host.server
+    server.key_down("Control_L")
+    server.move_pointer(40, 512 + 10)
+    run.title(joined_title(overview_title(state), "X:%03d, Y:%03d, Offset:0x%05X"
+                           % (311, 160, offset(311, 160))), "Ctrl over the Mode viewer's part")
+    server.key_up("Control_L")
+    host.park()
+    for keys, changes in (("shift+2", dict(view="8", marker=(512, 45))),
+                          ("0", dict(view="24", clut=False))):
+        host.type(keys)
+        state = state.but(**changes)
+        run.shown(state, "after %r" % keys)
+    host.type("Escape")
+    status = run.viewer.wait_exit()
+    own = [line for line in run.viewer.stderr().splitlines() if line.startswith("vramview")]
+    check(status == 0 and not own, "exit %d, lines %r after Escape" % (status, own))
+
+
+@case(ci=True)
+def cage_kiosk(ctx):
+    """cage, the kiosk, natively. Headless (wlroots' 1280x720 output, smaller than the frame of
+    1024x1024) the whole screen is the frame cut to it: the overview whole, the top 208 rows of
+    the Mode viewer's picture, black at the right. On wlroots' X11 backend filling a 1920x1080
+    Xvfb, keys and clicks through the host's XTEST: every view whole and exact, both buttons,
+    the Ctrl readout."""
+    vram = noise(36)
+    path = write(os.path.join(ctx.dir, "dump.bin"), vram)
+    os.chmod(path, 0o644)
+    headless = Wlroots("cage", ctx.dir, ctx.args.user)
+    ctx.sways.append(headless)
+    KioskRun(ctx, headless, path, vram, fill=True).shown(State(), "headless", FIRST_TITLES)
+    nested = Wlroots("cage", ctx.dir, ctx.args.user, backend="x11")
+    ctx.sways.append(nested)
+    kiosk_keys_and_mouse(KioskRun(ctx, nested, path, vram, fill=True), nested)
+
+
+@case(ci=True)
+def phoc_keys_mouse_pixels(ctx):
+    """phoc, the phone compositor, natively on wlroots' X11 backend filling a 1920x1080 Xvfb:
+    its maximised one window shows the frame whole and exact in every view, after a click of
+    each button and with the Ctrl readout, keys and clicks through the host's XTEST."""
+    vram = noise(37)
+    path = write(os.path.join(ctx.dir, "dump.bin"), vram)
+    os.chmod(path, 0o644)
+    nested = Wlroots("phoc", ctx.dir, ctx.args.user, backend="x11")
+    ctx.sways.append(nested)
+    kiosk_keys_and_mouse(KioskRun(ctx, nested, path, vram, fill=False), nested)
 
 
 # -- runner ---------------------------------------------------------------------------------------
