@@ -3,18 +3,18 @@ does not show: at the start and in the 4, 8 and 24 BPP views, natively (SDL's Wa
 and through the compositor's XWayland.
 
     /usr/bin/python3 tests/wayland/hidden_pixels.py --build BUILD_DIR --user NAME
-        [--only COMPOSITOR]... [--driver native|XWayland] [--displays N]
+        [--only COMPOSITOR]... [--driver native|XWayland] [--displays N] [--x11-size WxH]
 
 Run as root, with NAME an unprivileged user that may read BUILD_DIR (tests/wayland/run.sh
 makes one): sway and cage refuse root and run as NAME. The compositors: sway and phoc headless
 (1920x1080) and cage headless (wlroots' headless output, 1280x720), their screens read with
 grim; weston on its X11 backend, mutter nested, and phoc and cage on wlroots' X11 backend
-("phoc-x11", "cage-x11"), each filling a 1920x1080 Xvfb of its own (displays N to N + 3, by
-default :350 to :353), their screens read from that Xvfb's root window. Keys go in as a user's
-would: through the virtual keyboard (wtype) to native windows of headless sway and phoc (cage
-offers none, so headless only its start is measured natively), through XTEST to their
-XWayland, and through the host Xvfb's XTEST into the nested compositors' windows, which hand
-them to the focused client.
+("phoc-x11", "cage-x11"), each filling an Xvfb of its own (displays N to N + 3, by default :350
+to :353; 1920x1080, the last two of the size --x11-size gives), their screens read from that
+Xvfb's root window. Keys go in as a user's would: through the virtual keyboard (wtype) to
+native windows of headless sway and phoc (cage offers none: headless, only its start is
+measured natively), through XTEST to their XWayland, and through the host Xvfb's XTEST into the
+nested compositors' windows, which hand them to the focused client.
 
 Needs what tests/wayland/run.sh needs.
 
@@ -127,8 +127,11 @@ def main():
     parser.add_argument("--driver", choices=("native", "XWayland"))
     parser.add_argument("--displays", type=int, default=350,
                         help="the first of the four Xvfb display numbers used")
+    parser.add_argument("--x11-size", default="1920x1080",
+                        help="the Xvfb's size, and the output's, of phoc-x11 and cage-x11")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
+    size = tuple(int(v) for v in args.x11_size.split("x"))
     root = tempfile.mkdtemp(prefix="vramview-hidden-wl-")
     os.chmod(root, 0o755)
     vram = noise(33)
@@ -140,8 +143,8 @@ def main():
         "mutter": lambda: Nested("mutter", root, args.displays + 1),
         "phoc": lambda: Wlroots("phoc", root, args.user),
         "cage": lambda: Wlroots("cage", root, args.user),
-        "phoc-x11": lambda: Wlroots("phoc", root, args.user, "x11", args.displays + 2),
-        "cage-x11": lambda: Wlroots("cage", root, args.user, "x11", args.displays + 3),
+        "phoc-x11": lambda: Wlroots("phoc", root, args.user, "x11", args.displays + 2, size),
+        "cage-x11": lambda: Wlroots("cage", root, args.user, "x11", args.displays + 3, size),
     }
     print("| compositor | SDL's driver | hidden, overview (start · 4 · 8 · 24 BPP) | "
           "hidden, Mode viewer (start · 4 · 8 · 24 BPP) |")

@@ -17,7 +17,6 @@ from Xlib.protocol import display as protocol_display, event as protocol_event
 from xdriver import Failure, Server, wait_until
 
 SIZE = (1920, 1080)  # the host screen and the compositor's output, which fills it at (0, 0)
-CORNER = (SIZE[0] - 20, SIZE[1] - 20)  # where the pointer is parked, over no window
 
 
 def end_group(proc):
@@ -38,7 +37,7 @@ def end_group(proc):
 
 def group_alive(pgid):
     """Whether a process of the group still runs. An ended one is not counted: ended children
-    of a leader that went first are reaped by init, which here takes a second or two."""
+    of a leader that went first are reaped by init, which may take a second or two."""
     for name in os.listdir("/proc"):
         if not name.isdigit():
             continue
@@ -54,11 +53,12 @@ def group_alive(pgid):
 
 
 class XvfbHost:
-    """An Xvfb of SIZE for a nested compositor, on display number (or the first free one), its
+    """An Xvfb of size for a nested compositor, on display number (or the first free one), its
     root window read as the screen."""
 
-    def __init__(self, number=None):
-        size = "%dx%dx24" % SIZE
+    def __init__(self, number=None, size=SIZE):
+        self.size = size
+        size = "%dx%dx24" % size
         if number is None:
             read_end, write_end = os.pipe()
             self.proc = subprocess.Popen(
@@ -96,6 +96,19 @@ class XvfbHost:
         rgb = bytearray(3 * w * h)
         rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
         return w, h, bytes(rgb)
+
+    def park(self):
+        """The pointer where no window is: the compositor draws its cursor into the screen."""
+        self.server.move_pointer(self.size[0] - 20, self.size[1] - 20)
+
+    def click(self, x, y, button=1):
+        """A click of the button at (x, y), through XTEST; the pointer parked after it."""
+        self.server.move_pointer(x, y)
+        time.sleep(0.1)
+        self.server.button(button, True)
+        self.server.button(button, False)
+        time.sleep(0.1)
+        self.park()
 
     def stop(self):
         if self.server:
@@ -155,21 +168,14 @@ class Nested:
         return self.host.screen()
 
     def park(self):
-        """The pointer where no window is: the compositor draws its cursor into the screen."""
-        self.host.server.move_pointer(*CORNER)
+        self.host.park()
 
     def type(self, chord):
         self.park()
         self.host.server.tap(chord)
 
     def click(self, x, y, button=1):
-        server = self.host.server
-        server.move_pointer(x, y)
-        time.sleep(0.1)
-        server.button(button, True)
-        server.button(button, False)
-        time.sleep(0.1)
-        self.park()
+        self.host.click(x, y, button)
 
     def stop(self):
         end_group(self.proc)

@@ -899,32 +899,31 @@ class KioskRun:
         expected = expectations(self.vram, state, titles)
         frames = joined_frames(expected["overview"], expected["mode"])
         wants = {}  # each frame's pixels, made once for the screen's size
-        last = ["nothing"]
+        last = []  # what the screen showed where each frame was wanted, the last time
 
         def probe():
             if self.viewer.proc.poll() is not None:
                 raise Failure("the viewer ended with %d: %r"
                               % (self.viewer.proc.returncode, self.viewer.stderr()[-1500:]))
             screen = self.host.screen()
-            differences = []
+            last.clear()
             for i, frame in enumerate(frames):
                 size = screen[:2] if self.fill else (frame.width, frame.height)
                 shown = crop_as_xrgb(screen, (0, 0) + size, 1)
-                if shown is None:
-                    differences.append("a frame of %dx%d is larger than the screen" % size)
-                    continue
                 if (i, size) not in wants:
                     wants[(i, size)] = ref.encode(fitted(frame, *size), ref.XRGB8888)
                 if shown == wants[(i, size)]:
                     return True, None
-                differences.append(ref.describe_difference(shown, wants[(i, size)], size[0],
-                                                           ref.XRGB8888))
-            last[0] = " or ".join(differences)
+                last.append((size, shown, wants[(i, size)]))
             return False, None
         try:
             wait_until("%s: the frame" % what, probe)
         except Failure:
-            raise Failure("%s: the screen never showed the frame: %s" % (what, last[0]))
+            # Said only now: comparing pixel by pixel takes longer than a look.
+            said = ["a frame of %dx%d larger than the screen" % size if shown is None else
+                    ref.describe_difference(shown, want, size[0], ref.XRGB8888)
+                    for size, shown, want in last]
+            raise Failure("%s: the screen never showed the frame: %s" % (what, " or ".join(said)))
         self.title(joined_title(*expected["titles"]), what)
 
     def title(self, title, what):
@@ -966,19 +965,32 @@ def kiosk_keys_and_mouse(run, host):
     check(status == 0 and not own, "exit %d, lines %r after Escape" % (status, own))
 
 
+VIEW_KEYS = (("shift+1", State(view="4", clut=True)),
+             ("shift+2", State(view="8", clut=True, marker=(256, 192))),
+             ("0", State(view="24")))
+
+
 @case(ci=True)
 def cage_kiosk(ctx):
     """cage, the kiosk, natively. Headless (wlroots' 1280x720 output, smaller than the frame of
     1024x1024) the whole screen is the frame cut to it: the overview whole, the top 208 rows of
-    the Mode viewer's picture, black at the right. On wlroots' X11 backend filling a 1920x1080
-    Xvfb, keys and clicks through the host's XTEST: every view whole and exact, both buttons,
-    the Ctrl readout."""
+    the Mode viewer's picture, black at the right. On wlroots' X11 backend in an Xvfb, keys and
+    clicks through the host's XTEST: at 1280x720 every view cut so (the 4 and 8 BPP frames,
+    640 rows, whole); at 1920x1080 every view whole and exact, both buttons, the Ctrl
+    readout."""
     vram = noise(36)
     path = write(os.path.join(ctx.dir, "dump.bin"), vram)
     os.chmod(path, 0o644)
     headless = Wlroots("cage", ctx.dir, ctx.args.user)
     ctx.sways.append(headless)
     KioskRun(ctx, headless, path, vram, fill=True).shown(State(), "headless", FIRST_TITLES)
+    small = Wlroots("cage", ctx.dir, ctx.args.user, backend="x11", size=(1280, 720))
+    ctx.sways.append(small)
+    run = KioskRun(ctx, small, path, vram, fill=True)
+    run.shown(State(), "at 1280x720", FIRST_TITLES)
+    for keys, state in VIEW_KEYS:
+        small.type(keys)
+        run.shown(state, "at 1280x720 after %r" % keys)
     nested = Wlroots("cage", ctx.dir, ctx.args.user, backend="x11")
     ctx.sways.append(nested)
     kiosk_keys_and_mouse(KioskRun(ctx, nested, path, vram, fill=True), nested)

@@ -17,11 +17,10 @@ import subprocess
 import tempfile
 import time
 
-from nested import CORNER, SIZE, XvfbHost, end_group
+from nested import SIZE, XvfbHost, end_group
 from xdriver import Failure, wait_until
 
 KINDS = ("cage", "phoc")
-HEADLESS_SIZE = (1280, 720)  # cage's output headless: wlroots' own, which cage keeps
 
 
 def chord_args(keys, hold, tap, release):
@@ -42,13 +41,14 @@ def chord_args(keys, hold, tap, release):
 
 class Wlroots:
     """One cage or phoc of its own ("cage" or "phoc"), headless or nested (backend "x11", in an
-    Xvfb of SIZE on display number, or the first free one). env names its Wayland socket and
-    its XWayland display; as_user is the prefix its clients run with."""
+    Xvfb of size on display number, or the first free one; phoc's output is that size headless
+    too). env names its Wayland socket and its XWayland display; as_user is the prefix its
+    clients run with."""
 
-    def __init__(self, kind, root, user, backend="headless", number=None):
-        self.kind, self.backend = kind, backend
+    def __init__(self, kind, root, user, backend="headless", number=None, size=SIZE):
+        self.kind, self.backend, self.size = kind, backend, size
         self.user = pwd.getpwnam(user)
-        self.host = XvfbHost(number) if backend == "x11" else None
+        self.host = XvfbHost(number, size) if backend == "x11" else None
         # Short: the socket paths must fit a sockaddr_un.
         self.runtime = tempfile.mkdtemp(prefix="rt-", dir="/tmp")
         self.dir = tempfile.mkdtemp(prefix=kind + "-", dir=root)
@@ -80,15 +80,22 @@ class Wlroots:
             conf = os.path.join(self.dir, "phoc.ini")
             with open(conf, "w") as f:
                 f.write("[output:%s]\nmode = %dx%d\n[core]\nxwayland = true\n"
-                        % ((output,) + SIZE))
+                        % ((output,) + size))
             argv = ["phoc", "-C", conf, "-E", "sh -c '%s'" % child]
         self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=self.log,
                                      stderr=subprocess.STDOUT, start_new_session=True)
         self.env = {"XDG_RUNTIME_DIR": self.runtime}
         wait_until(kind + "'s displays", self._displays, timeout=20)
+        self.keyboard = None
         if self.host:
             self._fill_host()
             self.park()
+        elif kind == "phoc":
+            # One virtual keyboard for the whole run, as the suite's sway has: with one wtype
+            # a chord, the seat's keyboard came and went, the client's with it, and a press
+            # sent as the new one appeared reached the client only as a key already down.
+            self.keyboard = subprocess.Popen(self.as_user + ["wtype", "-s", "86400000"],
+                                             env=dict(os.environ, **self.env), stderr=self.log)
 
     def _displays(self):
         if self.proc.poll() is not None:
@@ -113,13 +120,13 @@ class Wlroots:
             children = server.root.query_tree().children
             return bool(children), children
         window = wait_until("%s's output window" % self.kind, output_window)[0]
-        window.configure(x=0, y=0, width=SIZE[0], height=SIZE[1])
+        window.configure(x=0, y=0, width=self.size[0], height=self.size[1])
         server.d.sync()
 
         def filled():
             g = window.get_geometry()
-            return (g.x, g.y, g.width, g.height) == (0, 0) + SIZE, g
-        wait_until("%s's output at %dx%d" % ((self.kind,) + SIZE), filled)
+            return (g.x, g.y, g.width, g.height) == (0, 0) + self.size, g
+        wait_until("%s's output at %dx%d" % ((self.kind,) + self.size), filled)
         time.sleep(0.2)  # its first frame at the new size
 
     def log_text(self):
@@ -142,7 +149,7 @@ class Wlroots:
 
     def park(self):
         """Nested: the pointer where no window is."""
-        self.host.server.move_pointer(*CORNER)
+        self.host.park()
 
     def type(self, keys, xwayland=False):
         """Space-separated chords: nested through the host's XTEST (the compositor hands them
@@ -159,15 +166,12 @@ class Wlroots:
 
     def click(self, x, y, button=1):
         """Nested: a click of the button at (x, y) of the output, through the host's XTEST."""
-        server = self.host.server
-        server.move_pointer(x, y)
-        time.sleep(0.1)
-        server.button(button, True)
-        server.button(button, False)
-        time.sleep(0.1)
-        self.park()
+        self.host.click(x, y, button)
 
     def stop(self):
+        if self.keyboard:
+            self.keyboard.kill()
+            self.keyboard.wait()
         end_group(self.proc)
         if self.host:
             self.host.stop()
