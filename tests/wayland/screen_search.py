@@ -36,6 +36,19 @@ def origins(screen, rows, width):
     return [place for place, _ in votes.most_common(4)]
 
 
+def whole_at(screen, picture, place):
+    """Whether the screen shows every pixel of the picture with its top left at place."""
+    sw, sh, data = screen
+    px, py = place
+    if px < 0 or py < 0 or px + picture.width > sw or py + picture.height > sh:
+        return False
+    for y, row in enumerate(rgb_rows(picture)):
+        start = ((py + y) * sw + px) * 3
+        if data[start:start + len(row)] != row:
+            return False
+    return True
+
+
 def matches(screen, rows, width, place):
     """Per picture row, a bytearray of 1 where the screen shows the picture's pixel at place."""
     sw, sh, data = screen

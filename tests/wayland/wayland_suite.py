@@ -804,15 +804,26 @@ class NestedRun:
 
     def shown(self, state, what, whole=(True, True)):
         """Waits until the pictures marked whole (overview, Mode viewer) are whole and exact on
-        the screen; places then holds where each was found."""
-        from screen_search import find_pictures
+        the screen; places then holds where each was found. The pictures are first looked for
+        where they were last found, for a second, before the whole screen is searched (which
+        takes most of a second each time)."""
+        from screen_search import find_pictures, whole_at
         expected = expectations(self.vram, state)
+        pictures = (expected["overview"], expected["mode"])
+        search_from = time.monotonic() + 1
 
         def probe():
             if self.viewer.proc.poll() is not None:
                 raise Failure("the viewer ended with %d: %r"
                               % (self.viewer.proc.returncode, self.viewer.stderr()))
-            found = find_pictures(self.nested.screen(), expected["overview"], expected["mode"])
+            screen = self.nested.screen()
+            wanted = [(p, at) for p, at, w in zip(pictures, self.places, whole) if w]
+            if all(at is not None for _, at in wanted):
+                if all(whole_at(screen, p, at) for p, at in wanted):
+                    return True, "where they were"
+                if time.monotonic() < search_from:
+                    return False, "not where they were"
+            found = find_pictures(screen, *pictures)
             self.places = [place for place, _ in found]
             return all(hidden == 0 for (_, hidden), w in zip(found, whole) if w), found
         wait_until("%s %s: the pictures whole and exact" % (self.label, what), probe)
