@@ -26,10 +26,14 @@ case "${1:-build}" in
     *) echo "usage: $0 [build|package|test|screenshot]" >&2; exit 2 ;;
 esac
 
+# One query for the whole list (one a package took most of a second).
+declare -A installed=()
+while read -r package status; do
+    [ "$status" = "install ok installed" ] && installed[$package]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null)
 missing=()
 for package in "${wanted[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$package")
+    [ -n "${installed[$package]:-}" ] || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
