@@ -157,6 +157,9 @@ cpu_lane &
 cpu_pid=$!
 waiting_lane &
 waiting_pid=$!
+# What runs in the background ignores the terminal's interrupt: an interrupt or a termination of
+# this script ends everything it started.
+trap 'trap "" INT TERM; kill -TERM 0 2>/dev/null; wait; exit 130' INT TERM
 wait "$cpu_pid" "$waiting_pid"
 
 passed=$(grep -c '^passed ' "$state/results")
