@@ -42,6 +42,16 @@ static void layJoinedFrame(const SDL_Rect& usable, SDL_Point modeSize, SDL_Point
     modeAt = frame.modeAt;
 }
 
+// Both pictures in the overview's window for the rest of the run, framed for the usable area.
+// Chosen in one of two places: at start-up where two windows cannot be placed (SDL's Wayland
+// driver) or one was asked for, and at the first place refused through X11.
+static void joinPicturesInOverview(Screens& screens, const SDL_Rect& usable) {
+    JoinedScreen& joined = screens.joined;
+    joined.on = true;
+    joined.layFrame = layJoinedFrame;
+    joined.usable = usable;
+}
+
 // Where the viewer cannot place two windows (SDL's Wayland driver) or was asked for one, both
 // pictures go in the overview's, chosen before it is made: it is made at the frame's first
 // size, for a compositor that places a new window (weston) keeps all of it on the output.
@@ -49,14 +59,14 @@ static void layJoinedFrame(const SDL_Rect& usable, SDL_Point modeSize, SDL_Point
 static SDL_Point chooseWindows(ViewerState& state) {
     const SDL_Point whole = {kVramWidth, kVramHeight};
     if (!state.oneWindowAsked && !runsOnWayland()) return whole;
-    JoinedScreen& joined = state.screens.joined;
-    joined.on = true;
-    joined.layFrame = layJoinedFrame;
-    joined.modeSize = whole;
-    if (SDL_GetDisplayUsableBounds(0, &joined.usable) != 0) {
-        joined.usable = {0, 0, kVramWidth, 2 * kVramHeight};
+    SDL_Rect usable = {0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = {0, 0, kVramWidth, 2 * kVramHeight};
         SDL_ClearError();
     }
+    joinPicturesInOverview(state.screens, usable);
+    JoinedScreen& joined = state.screens.joined;
+    joined.modeSize = whole;
     // A tiling compositor's size for the one window stays, as for the Mode viewer's.
     state.screens.resizeOnViewChangeOnly = runsOnWayland();
     SDL_Point size = whole;
@@ -236,7 +246,27 @@ static bool handleInput(ViewerState& state, const SDL_Event& event, Intent& aske
     }
 }
 
-PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
+// The window system refused a place in the usable area (sway, phoc and weston through
+// XWayland centre or stack the windows themselves), so the Mode viewer would cover the
+// overview: its window goes, and both pictures go in the overview's, under both titles as
+// they were, as on SDL's Wayland driver.
+static void joinAfterRefusal(ViewerState& state) {
+    Screens& screens = state.screens;
+    SDL_Window* overview = screens.overviewWindow.get();
+    char title[kJoinedTitleCapacity];
+    joinTitles(title, SDL_GetWindowTitle(overview), SDL_GetWindowTitle(screens.modeWindow.get()));
+    joinPicturesInOverview(screens, usableAreaFor(overview));
+    screens.modeSurface = nullptr;
+    screens.modeWindow.reset();
+    SDL_SetWindowTitle(overview, title);
+    Redraw whole;
+    whole.overviewLost = whole.modeLost = true;
+    if (!redrawViewer(state, whole)) return;
+    // The Mode viewer had the keyboard, as the newer window: the keys go to the one now.
+    SDL_RaiseWindow(overview);
+}
+
+static PassResult handleEvent(ViewerState& state, const SDL_Event& event) {
     // Keys and the pointer: a surface the handler could not have ends the run, with SDL's words
     // for why, and a change of the Mode viewer's size places the windows again.
     SDL_Window* overview = state.screens.overviewWindow.get();
@@ -281,6 +311,13 @@ PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
         default: break;  // SDL_QUIT included: only a window close or Escape ends the run
     }
     return PassResult::Continue;
+}
+
+PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
+    const PassResult result = handleEvent(state, event);
+    // After the placement the event may have asked for.
+    if (!state.screens.joined.on && state.windowPlaces.placeRefused) joinAfterRefusal(state);
+    return result;
 }
 
 // Shows what was drawn into the window. SDL refuses to when it has heard that the window changed

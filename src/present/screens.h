@@ -28,7 +28,7 @@ using BufferHandle = std::unique_ptr<Uint8, BufferFree>;
 // the frame, and overviewSurface and modeSurface are parts of its surface (surfaces over its
 // pixels, with its pitch), so the copies and marks draw into them as into two windows.
 struct JoinedScreen {
-    bool on = false;  // chosen once, at start-up
+    bool on = false;  // chosen at start-up (Wayland), or at the first place refused (X11)
     SDL_Rect usable = {0, 0, 0, 0};  // the display's usable area, which the layout rule reads
     // The layout rule for one frame: the window's size and where the Mode viewer's picture goes
     // in it, for a picture of modeSize.

@@ -16,10 +16,7 @@ static SDL_Point positionOf(SDL_Window* window) {
 
 static bool samePoint(SDL_Point a, SDL_Point b) { return a.x == b.x && a.y == b.y; }
 
-// The area of the overview's display that panels and taskbars leave free: as the system
-// announces it, from the docks' struts where it announces none (i3), the whole display where
-// there are none, and the first display where SDL cannot say which it is.
-static SDL_Rect usableAreaFor(SDL_Window* overview) {
+SDL_Rect usableAreaFor(SDL_Window* overview) {
     int display = SDL_GetWindowDisplayIndex(overview);
     if (display < 0) display = 0;
     SDL_Rect bounds = {0, 0, 0, 0};
@@ -51,12 +48,39 @@ bool moveUnanswered(Uint32 waitedMilliseconds, SDL_Point asked, SDL_Point now) {
     return waitedMilliseconds >= kSdlMoveWaitMilliseconds && !samePoint(now, asked);
 }
 
+bool placeRefused(const SDL_Rect& usable, const SDL_Rect& asked, SDL_Point before,
+                  SDL_Point now) {
+    const bool inUsable = asked.x >= usable.x && asked.y >= usable.y &&
+                          asked.x + asked.w <= usable.x + usable.w &&
+                          asked.y + asked.h <= usable.y + usable.h;
+    return inUsable && samePoint(now, before) && !samePoint(now, {asked.x, asked.y});
+}
+
+// How long after SDL's wait ran out a manager still has to move the window before its silence
+// counts as a refusal: a manager slowed down on a loaded machine answers late, but answers.
+static const Uint32 kRefusalSettleMilliseconds = 400;
+
+// After an unanswered move: reads the window's place from the system until it moves (an answer
+// after all) or the settle time is over; true when the place was refused.
+static bool refusalConfirmed(SDL_Window* window, const SDL_Rect& usable, const SDL_Rect& asked,
+                             SDL_Point before) {
+    const Uint32 until = SDL_GetTicks() + kRefusalSettleMilliseconds;
+    for (;;) {
+        SDL_Point now = {0, 0};
+        if (!readClientPlace(window, now) || !placeRefused(usable, asked, before, now)) {
+            return false;
+        }
+        if (SDL_TICKS_PASSED(SDL_GetTicks(), until)) return true;
+        SDL_Delay(10);
+    }
+}
+
 // SDL's X11 move waits up to 100 ms for the window system to answer: only a window that is
 // elsewhere is moved, not again to a place the system has already refused it (a manager that
 // keeps windows on the screen), and no more at all once the system refuses every place, so a
 // burst of resizes stays quick.
-static void moveIfElsewhere(SDL_Window* window, SDL_Point at, AskedPlace& asked,
-                            WindowPlaces& places) {
+static void moveIfElsewhere(SDL_Window* window, SDL_Point at, const SDL_Rect& usable,
+                            AskedPlace& asked, WindowPlaces& places) {
     SDL_Point now = {0, 0};
     // A window found at the place after all was answered late: the count starts again.
     if (asked.unanswered && readClientPlace(window, now) && samePoint(now, asked.at)) {
@@ -67,12 +91,20 @@ static void moveIfElsewhere(SDL_Window* window, SDL_Point at, AskedPlace& asked,
     const bool askedBefore = samePoint(asked.at, at);
     asked.at = at;
     if (askedBefore || samePoint(positionOf(window), at)) return;
+    SDL_Point before = {0, 0};
+    const bool known = readClientPlace(window, before);
     const Uint32 start = SDL_GetTicks();
     SDL_SetWindowPosition(window, at.x, at.y);
     const Uint32 waited = SDL_GetTicks() - start;
-    asked.unanswered = readClientPlace(window, now) && moveUnanswered(waited, at, now);
+    asked.unanswered = known && readClientPlace(window, now) && moveUnanswered(waited, at, now);
     if (!asked.unanswered) {
         places.unansweredMoves = 0;
+        return;
+    }
+    SDL_Point size = {0, 0};
+    SDL_GetWindowSize(window, &size.x, &size.y);
+    if (refusalConfirmed(window, usable, {at.x, at.y, size.x, size.y}, before)) {
+        places.placeRefused = places.refused = true;
     } else if (++places.unansweredMoves >= kUnansweredMovesToRefuse) {
         places.refused = true;
     }
@@ -117,15 +149,16 @@ SDL_Window* createModeViewer(SDL_Window* overview) {
 
 void placeWindows(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places) {
     const SDL_Point size = modeViewerSize(mode);
-    const ScreenLayout layout = layoutFor(overview, usableAreaFor(overview),
-                                          frameBordersOf(overview), frameBordersOf(mode), size);
-    moveIfElsewhere(overview, layout.overview, places.overviewAsked, places);
+    const SDL_Rect area = usableAreaFor(overview);
+    const ScreenLayout layout =
+        layoutFor(overview, area, frameBordersOf(overview), frameBordersOf(mode), size);
+    moveIfElsewhere(overview, layout.overview, area, places.overviewAsked, places);
     // A place a manager pulled the window away from at one size may be granted at another.
     if (!samePoint(size, places.modeAskedSize)) {
         places.modeAsked.at = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
         places.modeAskedSize = size;
     }
-    moveIfElsewhere(mode, layout.mode, places.modeAsked, places);
+    moveIfElsewhere(mode, layout.mode, area, places.modeAsked, places);
     raiseWithoutFocus(overview);
     rememberPlaces(overview, mode, places, SDL_GetTicks() + kSettleMilliseconds);
 }

@@ -28,12 +28,30 @@ struct WindowPlaces {
     // would only wait in vain.
     int unansweredMoves = 0;
     bool refused = false;
+    // A place in the usable area went unanswered and the window had still not moved once the
+    // system had had time to move it: the manager refuses places (sway, phoc and weston through
+    // XWayland), so the Mode viewer would cover the overview; both pictures then go in one
+    // window for the rest of the run (app/ reads this after every placement).
+    bool placeRefused = false;
 };
 
 // Whether a move went unanswered: SDL waited waitedMilliseconds for it, all of its 100 ms, and
 // the window is still not at the place asked. A manager that grants a place, pulls the window
 // into the usable area instead or lays its frame around it answers within the wait.
 bool moveUnanswered(Uint32 waitedMilliseconds, SDL_Point asked, SDL_Point now);
+
+// Whether an unanswered move was refused, as the window's place read from the system (now)
+// tells: the window is still where it was before the move (before), not at the place asked,
+// and that place (asked, the client area) lay wholly in the usable area. A manager that moves
+// the window late, or anywhere, has answered; one that keeps windows on the screen may hold a
+// window back from a place partly off it without refusing places.
+bool placeRefused(const SDL_Rect& usable, const SDL_Rect& asked, SDL_Point before,
+                  SDL_Point now);
+
+// The area of the overview's display that panels and taskbars leave free: as the system
+// announces it, from the docks' struts where it announces none (i3), the whole display where
+// there are none, and the first display where SDL cannot say which it is.
+SDL_Rect usableAreaFor(SDL_Window* overview);
 
 // Creates the Mode viewer where the layout puts it below the overview, taking its frame to be
 // the overview's until the window system has framed it; the overview stays where it is until

@@ -1,7 +1,9 @@
-// Both pictures in one window, as on SDL's Wayland driver: the overview at the top left and the
-// Mode viewer's picture where the layout rule frames it, in every view and after a reload; the
-// mouse on the overview's part as on its own window, the Ctrl readout over the Mode viewer's
-// part, and both titles in the one title.
+// Both pictures in one window, as on SDL's Wayland driver and through X11 once the window
+// system refuses a place: the overview at the top left and the Mode viewer's picture where the
+// layout rule frames it, in every view and after a reload; the mouse on the overview's part as
+// on its own window, the Ctrl readout over the Mode viewer's part, and both titles in the one
+// title. The offscreen driver grants every place, so a refusal is recorded as the placement
+// records a confirmed one, and the next event's dispatch makes the switch, as after a real one.
 #include "present/mode_view.h"
 #include "present/titles.h"
 #include "viewer_harness.h"
@@ -29,11 +31,25 @@ std::string joinedTitleOf(const ViewSettings& view, const char* modeText = nullp
     return text;
 }
 
+const Uint32 kModeWindowID = 2;
+
 class OneWindowTest : public ViewerTest {
 protected:
     void SetUp() override {
         ViewerTest::SetUp();
         oneWindow = true;
+    }
+
+    // Two windows until the placement, at the Mode viewer's exposure, finds a place refused:
+    // from then on both pictures are in the overview's window.
+    void refuseAPlace(ViewerState& s) {
+        ASSERT_NE(s.screens.modeWindow.get(), nullptr);
+        ASSERT_FALSE(s.screens.joined.on);
+        s.windowPlaces.placeRefused = true;
+        ASSERT_EQ(passWith(s, windowEvent(kModeWindowID, SDL_WINDOWEVENT_EXPOSED)),
+                  PassResult::Continue);
+        ASSERT_TRUE(s.failure.empty()) << s.failure;
+        ASSERT_TRUE(s.screens.joined.on) << "no switch to one window";
     }
 
     // The one window is the frame the layout rule gives the display's usable area for the Mode
@@ -86,6 +102,41 @@ TEST_P(OneWindowViewTest, BothPicturesExactInTheirPartsAfterTheKeysAndAfterARelo
     EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), title);
 }
 
+// Two windows through the keys, then a refused place: the one window shows what the two did,
+// under both titles as they were, and goes on through a key and a reload.
+TEST_P(OneWindowViewTest, APlaceRefusedAfterTheKeysJoinsBothPicturesAsTheyWere) {
+    oneWindow = false;
+    const std::vector<Uint8> first = makeNoiseVram(87), second = makeNoiseVram(88);
+    ASSERT_TRUE(startOnDump(first));
+    ViewerState& s = viewer;
+    runKeySteps(s, GetParam().steps);
+    const std::string overviewTitle = titleOf(s.screens.overviewWindow.get());
+    const std::string modeTitle = titleOf(s.screens.modeWindow.get());
+    refuseAPlace(s);
+    const ViewSettings& v = s.view;
+    expectFramed(s, "after the switch");
+    expectWindowsShowReference(s, first, v.viewMode, v.useClut, v.grayReversed, v.selection,
+                               v.clutMarker.x, v.clutMarker.y, "after the switch");
+    char joined[kJoinedTitleCapacity];
+    joinTitles(joined, overviewTitle.c_str(), modeTitle.c_str());
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), joined);
+
+    // The view after the next key, in the frame for it.
+    runKeySteps(s, {Tap(SDLK_RIGHT)});
+    expectFramed(s, "after a key");
+    expectWindowsShowReference(s, first, v.viewMode, v.useClut, v.grayReversed, v.selection,
+                               v.clutMarker.x, v.clutMarker.y, "after a key");
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), joinedTitleOf(v));
+    writeDump("vram.bin", second);
+    ASSERT_EQ(release(s, SDLK_RETURN), PassResult::Reload);
+    ASSERT_TRUE(reloadDump(s)) << s.failure;
+    expectFramed(s, "after the reload");
+    expectWindowsShowReference(s, second, v.viewMode, v.useClut, v.grayReversed, v.selection,
+                               v.clutMarker.x, v.clutMarker.y, "after the reload");
+    EXPECT_EQ(tap(s, SDLK_ESCAPE), PassResult::Stop);
+    EXPECT_TRUE(s.failure.empty()) << s.failure;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Views, OneWindowViewTest,
     ::testing::Values(
@@ -121,6 +172,21 @@ TEST_F(OneWindowTest, ADroppedFileIsShownWithItsPathInTheTitle) {
                                v.clutMarker.x, v.clutMarker.y, "after the drop");
 }
 
+// A dropped file, then a refused place: the one title still names it.
+TEST_F(OneWindowTest, APlaceRefusedAfterADropKeepsTheDroppedPathInTheTitle) {
+    oneWindow = false;
+    const std::vector<Uint8> data = makeNoiseVram(89);
+    const std::string dropPath = pathOf("dropped.bin");
+    writeDump(dropPath, data);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    pushEvent(dropEvent(SDL_DROPFILE, dropPath.c_str()));
+    ASSERT_TRUE(startWith({}));
+    ViewerState& s = viewer;
+    refuseAPlace(s);
+    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), dropPath + " | Mode viewer");
+    expectFramed(s, "after the drop and the switch");
+}
+
 // A surface SDL threw away (a resize from outside): both pictures are drawn again in full.
 TEST_F(OneWindowTest, ALostSurfaceIsPaintedAgainWhole) {
     const std::vector<Uint8> image = makeNoiseVram(83);
@@ -144,11 +210,14 @@ TEST_F(OneWindowTest, TheMouseOnTheOverviewsPartActsAsOnItsOwnWindow) {
         WordRect selection;
         ClutMarker marker;
     };
-    auto drive = [&](bool joined) {
-        oneWindow = joined;
+    enum class Windows { Two, OneFromTheStart, OneAfterARefusal };
+    auto drive = [&](Windows windows) {
+        const bool joined = windows != Windows::Two;
+        oneWindow = windows == Windows::OneFromTheStart;
         Outcome outcome = {};
         EXPECT_TRUE(startOnDump(image));
         ViewerState& s = viewer;
+        if (windows == Windows::OneAfterARefusal) refuseAPlace(s);
         runKeySteps(s, {Tap(SDLK_1, KMOD_LSHIFT)});
         passWith(s, buttonAt(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 60));
         passWith(s, dragMotion(300, 200, SDL_BUTTON_LMASK));
@@ -166,16 +235,20 @@ TEST_F(OneWindowTest, TheMouseOnTheOverviewsPartActsAsOnItsOwnWindow) {
         teardownViewer(s);
         return outcome;
     };
-    const Outcome two = drive(false);
-    const Outcome one = drive(true);
-    EXPECT_EQ(one.selection.x, two.selection.x);
-    EXPECT_EQ(one.selection.y, two.selection.y);
-    EXPECT_EQ(one.marker.x, two.marker.x);
-    EXPECT_EQ(one.marker.y, two.marker.y);
+    const Outcome two = drive(Windows::Two);
+    for (Windows windows : {Windows::OneFromTheStart, Windows::OneAfterARefusal}) {
+        const Outcome one = drive(windows);
+        const int which = static_cast<int>(windows);
+        EXPECT_EQ(one.selection.x, two.selection.x) << which;
+        EXPECT_EQ(one.selection.y, two.selection.y) << which;
+        EXPECT_EQ(one.marker.x, two.marker.x) << which;
+        EXPECT_EQ(one.marker.y, two.marker.y) << which;
+    }
     EXPECT_NE(two.selection.x, 384) << "the drag moved nothing";
     EXPECT_EQ(two.marker.x, 1024 - 16) << "the marker dragged past the edge stops at it";
 
     // A press over the Mode viewer's part, or the black beside it, places nothing.
+    oneWindow = true;
     ASSERT_TRUE(startOnDump(image));
     ViewerState& s = viewer;
     runKeySteps(s, {Tap(SDLK_1)});
@@ -193,9 +266,14 @@ TEST_F(OneWindowTest, TheMouseOnTheOverviewsPartActsAsOnItsOwnWindow) {
 
 // Ctrl over the Mode viewer's part shows the word under the pointer after the overview's title;
 // over the overview's part it shows nothing.
-TEST_F(OneWindowTest, CtrlOverTheModeViewersPartShowsTheWordUnderThePointer) {
+class OneWindowReadoutTest : public OneWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OneWindowReadoutTest, CtrlOverTheModeViewersPartShowsTheWordUnderThePointer) {
+    const bool afterARefusal = GetParam();
+    oneWindow = !afterARefusal;
     ASSERT_TRUE(startOnDump(makeNoiseVram(85)));
     ViewerState& s = viewer;
+    if (afterARefusal) refuseAPlace(s);
     runKeySteps(s, {Tap(SDLK_1)});  // 4 BPP: a pixel is a quarter of a word
     const std::string viewTitle = titleOf(s.screens.overviewWindow.get());
     ASSERT_EQ(viewTitle, joinedTitleOf(s.view));
@@ -212,5 +290,10 @@ TEST_F(OneWindowTest, CtrlOverTheModeViewersPartShowsTheWordUnderThePointer) {
     EXPECT_EQ(tap(s, SDLK_ESCAPE), PassResult::Stop);
     EXPECT_TRUE(s.failure.empty()) << s.failure;
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, OneWindowReadoutTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "after_a_refused_place" : "from_the_start";
+                         });
 
 }  // namespace

@@ -235,9 +235,10 @@ class Viewer:
         with open(self.err_path, "rb") as f:
             return f.read().decode(errors="replace")
 
-    def wait_windows(self):
-        """Both windows, or the one that holds both pictures (on SDL's Wayland driver); joined
-        says which."""
+    def wait_windows(self, one=False):
+        """Both windows, or the one that holds both pictures (on SDL's Wayland driver, and
+        through XWayland once sway has refused a place); joined says which. With one, only the
+        one window will do."""
         def probe():
             if self.proc.poll() is not None:
                 raise Failure("viewer exited with %d; stderr: %r"
@@ -245,8 +246,8 @@ class Viewer:
             views = self.sway.views(self.proc.pid)
             titles = {v["title"]: cid for cid, v in views.items()}
             two = len(views) == 2 and "VRAM overview" in titles and "Mode viewer" in titles
-            one = len(views) == 1 and JOINED_FIRST_TITLE in titles
-            return two or one, views
+            joined = len(views) == 1 and JOINED_FIRST_TITLE in titles
+            return joined or (two and not one), views
         views = wait_until("the viewer's windows in sway's tree", probe, timeout=15)
         titles = {v["title"]: cid for cid, v in views.items()}
         self.joined = len(views) == 1
@@ -490,7 +491,7 @@ def start_separated(ctx, sway, vram, env, scale=1):
     path = write(os.path.join(ctx.dir, "dump.bin"), vram)
     os.chmod(path, 0o644)
     viewer = ctx.start(sway, [path], env)
-    views = viewer.wait_windows()
+    views = viewer.wait_windows(one=True)
     viewer.separate()
     check_state(viewer, vram, State(), "the start", scale, FIRST_TITLES)
     return viewer, views, path
@@ -556,21 +557,28 @@ def type_xtest(sway, keys):
 @case(ci=True)
 def session_picks_x11(ctx):
     """Both displays named and no driver chosen: the viewer runs through XWayland, where
-    XTEST's keys reach it, and shows every pixel exactly."""
+    XTEST's keys reach it. sway refuses the places the viewer asks for, so from the start both
+    pictures are in one window, left where sway puts it, whole and exact in every view; a
+    reload, Escape."""
     sway = ctx.sway()
     vram = noise(24)
-    viewer, views, _ = start_separated(ctx, sway, vram, SESSION)
-    check(not viewer.joined, "through XWayland the viewer opened one window, not two")
+    path = write(os.path.join(ctx.dir, "dump.bin"), vram)
+    os.chmod(path, 0o644)
+    viewer = ctx.start(sway, [path], SESSION)
+    views = viewer.wait_windows(one=True)
     for view in views.values():
         check(view["shell"] == "xwayland", "window %r runs on %r, not XWayland"
               % (view["title"], view["shell"]))
-    viewer.focus(viewer.overview)
-    # The viewer lays its windows out again as the Mode viewer changes size, and sway centres
-    # what it places: moved apart again, as a user would, before each look.
-    run_keys(viewer, vram, State(), KEY_STEPS, lambda keys: type_xtest(sway, keys),
-             after_type=viewer.separate)
+    check_state(viewer, vram, State(), "the start", titles=FIRST_TITLES)
+    state = run_keys(viewer, vram, State(), KEY_STEPS, lambda keys: type_xtest(sway, keys))
+    other = noise(33)
+    write(path, other)
+    type_xtest(sway, "Return")
+    check_state(viewer, other, state, "a reload")
     type_xtest(sway, "Escape")
-    check(viewer.wait_exit() == 0, "exit status after Escape")
+    status = viewer.wait_exit()
+    check(status == 0 and viewer.stderr() == "",
+          "exit %d, stderr %r after Escape" % (status, viewer.stderr()))
 
 
 @case(ci=True)

@@ -29,4 +29,42 @@ TEST(MoveRefusal, OnlyAWaitThatRanOutWithTheWindowElsewhere) {
     }
 }
 
+// When an unanswered move was a refusal of the place, which puts both pictures in one window:
+// the window has not moved at all since the ask, after the settle time, and the place asked lay
+// wholly in the usable area. Anything else is an answer or a manager keeping the window on the
+// screen.
+TEST(MoveRefusal, APlaceRefusedOnlyWhenTheWindowStayedAndThePlaceWasInTheUsableArea) {
+    const SDL_Rect usable = {0, 0, 1920, 1080};
+    const SDL_Point centred = {448, 284};
+    struct Case {
+        const char* name;
+        SDL_Rect asked;
+        SDL_Point now;
+        bool refused;
+    };
+    const Case cases[] = {
+        // sway and phoc through XWayland: the overview asked to the top, left centred.
+        {"the window where it was, the place in the area", {448, 0, 1024, 512}, centred, true},
+        {"a place at the usable area's very corner", {896, 568, 1024, 512}, centred, true},
+        {"moved late to the place asked (a slowed manager)", {448, 0, 1024, 512}, {448, 0},
+         false},
+        {"moved late elsewhere (pulled into the area)", {448, 0, 1024, 512}, {448, 20}, false},
+        {"moved by a frame's borders only", {448, 0, 1024, 512}, {452, 24}, false},
+        // A manager that keeps windows on the screen may leave one where it is rather than put
+        // it partly off the screen: no refusal of a place in the area.
+        {"the place asked partly below the area", {448, 796, 1024, 512}, centred, false},
+        {"the place asked partly right of the area", {1500, 0, 1024, 512}, centred, false},
+        {"the place asked left of the area", {-10, 0, 1024, 512}, centred, false},
+        {"the place asked is where the window is", {448, 284, 1024, 512}, centred, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(placeRefused(usable, c.asked, centred, c.now), c.refused) << c.name;
+    }
+    // The area is the display's usable one, a panel's rows left out: a place under the panel is
+    // not in it.
+    const SDL_Rect belowPanel = {0, 32, 1920, 1048};
+    EXPECT_FALSE(placeRefused(belowPanel, {448, 0, 1024, 512}, centred, centred));
+    EXPECT_TRUE(placeRefused(belowPanel, {448, 32, 1024, 512}, centred, centred));
+}
+
 }  // namespace
