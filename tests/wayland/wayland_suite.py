@@ -525,27 +525,54 @@ def native_windows_keys_and_reload(ctx):
 def native_pointer(ctx):
     """The left button places and drags the selection's corner, the right one the CLUT
     marker, through the virtual pointer."""
+    pointer_on_the_one_window(ctx, NATIVE, noise(23), lambda sway, keys: sway.type_native(keys))
+
+
+@case(ci=True)
+def xwayland_pointer_and_readout(ctx):
+    """Through XWayland, in the one window sway's refusal leaves: the left button drags the
+    selection's corner on the overview's picture as natively, and Ctrl over the Mode viewer's
+    picture shows the word under the pointer in the one title. (Here a press sent after the
+    pointer had left the window and come back did not reach the viewer, with or without a
+    pause, so the right button's click is tried natively only.)"""
+    pointer_on_the_one_window(ctx, SESSION, noise(31), type_xtest, readout=True)
+
+
+def pointer_on_the_one_window(ctx, env, vram, typer, readout=False):
     sway = ctx.sway()
-    vram = noise(23)
-    viewer, _, _ = start_separated(ctx, sway, vram, NATIVE)
+    viewer, _, _ = start_separated(ctx, sway, vram, env)
     viewer.focus(viewer.overview)
-    sway.type_native("shift+1")
+    typer(sway, "shift+1")
     state = State(view="4", clut=True)
     check_state(viewer, vram, state, "shift+1")
-    ox, oy, _, _ = viewer.view(viewer.overview)["rect"]
+    ox, oy, ow, _ = viewer.view(viewer.overview)["rect"]
     titles = expectations(vram, state)["titles"]
     # Mid-drag the windows follow at once, the titles only at the release; past the overview's
     # edge the selection stays inside VRAM.
-    sway.pointer("move %d %d" % (ox + 100, oy + 200), "press 1", "move %d %d" % (ox + 1100, oy + 700))
+    sway.pointer("move %d %d" % (ox + 100, oy + 200), "press 1",
+                 "move %d %d" % (ox + 1100, oy + 700))
     state = state.but(selection=(768, 384, 256, 128))
     check_state(viewer, vram, state, "a drag past the corner", titles=titles)
     sway.pointer("move %d %d" % (ox + 301, oy + 150), "release 1")
     state = state.but(selection=(301, 150, 256, 128))
     check_state(viewer, vram, state, "the release of the left button")
-    sway.pointer("move %d %d" % (ox + 537, oy + 45), "press 3", "release 3")
-    state = state.but(marker=(528, 45))
-    check_state(viewer, vram, state, "a click of the right button")
-    sway.type_native("Escape")
+    if readout:
+        # The 4 BPP picture (1024 x 128) beside the overview where the frame is wider than it,
+        # else below; its pixel (10, 3) is word (301 + 10 / 4, 150 + 3).
+        mx, my = (ox + 1024, oy) if ow > 1024 else (ox, oy + 512)
+        titles = expectations(vram, state)["titles"]
+        sway.run(*(sway.as_user + ["xdotool", "keydown", "ctrl"]))
+        sway.pointer("move %d %d" % (mx + 10, my + 3), park=False)
+        word = "X:303, Y:153, Offset:0x%05X" % ((153 * 1024 + 303) * 2)
+        try:
+            wait_titles(viewer, (titles[0], word))
+        finally:
+            sway.run(*(sway.as_user + ["xdotool", "keyup", "ctrl"]))
+    else:
+        sway.pointer("move %d %d" % (ox + 537, oy + 45), "press 3", "release 3")
+        state = state.but(marker=(528, 45))
+        check_state(viewer, vram, state, "a click of the right button")
+    typer(sway, "Escape")
     check(viewer.wait_exit() == 0, "exit status after Escape")
 
 
@@ -836,6 +863,24 @@ class NestedRun:
             return all(hidden == 0 for (_, hidden), w in zip(found, whole) if w), found
         wait_until("%s %s: the pictures whole and exact" % (self.label, what), probe)
 
+    def settle(self, state):
+        """Waits until the pictures stay where they are for a second: through XWayland weston
+        may refuse a place at the start, and a key typed while the Mode viewer's window goes
+        (half a second after the first) is lost with it."""
+        from screen_search import find_pictures
+        expected = expectations(self.vram, state)
+
+        def places():
+            found = find_pictures(self.nested.screen(), expected["overview"], expected["mode"])
+            return [place for place, _ in found]
+
+        def probe():
+            before = places()
+            time.sleep(1)
+            after = places()
+            return before == after, after
+        wait_until("%s: the pictures where they stay" % self.label, probe, timeout=15)
+
     def escape(self):
         self.nested.type("Escape")
         status = self.viewer.wait_exit()
@@ -878,9 +923,12 @@ def nested_mutter_keys_mouse_pixels(ctx):
 def nested_weston_keys_and_pixels(ctx):
     """weston on its X11 backend in an Xvfb, keys through the host's XTEST, in every view.
     Natively both pictures are in one window, which weston places whole on its output, and
-    both must show whole; through XWayland weston stacks the two windows, and the overview must show whole, the Mode viewer too where the stack
-    fits (4 and 8 BPP; in 15 and 24 BPP weston's frames, 59 rows above and 38 below, leave the
-    stack 1,218 rows tall, and weston moves no window the viewer asks to move)."""
+    both must show whole; through XWayland weston refuses the places the viewer asks for, so
+    both pictures go in one window at the start or at the first view that fits the screen, and
+    the overview must show whole, the Mode viewer's picture too where it fits (4 and 8 BPP; in
+    15 BPP at the start weston's frames, 59 rows above and 38 below, leave neither two windows
+    stacked nor the one window's 1,024 rows wholly on the screen, nor in 24 BPP the one
+    window's)."""
     from nested import Nested
     w = Nested("weston", ctx.dir)
     ctx.sways.append(w)
@@ -898,6 +946,8 @@ def nested_weston_keys_and_pixels(ctx):
             if env is SESSION:
                 whole = (True, state.view in ("4", "8"))
             run.shown(state, "after %r" % keys, whole)
+            if env is SESSION and not keys:
+                run.settle(state)
         run.escape()
 
 
