@@ -246,9 +246,9 @@ static bool handleInput(ViewerState& state, const SDL_Event& event, Intent& aske
     }
 }
 
-// The window system refused a place in the usable area (sway, phoc and weston through
-// XWayland centre or stack the windows themselves), so the Mode viewer would cover the
-// overview: its window goes, and both pictures go in the overview's, under both titles as
+// The window system refused a place in the usable area (sway and weston through XWayland leave
+// the windows where they put them, phoc puts them elsewhere), so the Mode viewer would cover
+// the overview: its window goes, and both pictures go in the overview's, under both titles as
 // they were, as on SDL's Wayland driver.
 static void joinAfterRefusal(ViewerState& state) {
     Screens& screens = state.screens;
@@ -262,7 +262,8 @@ static void joinAfterRefusal(ViewerState& state) {
     Redraw whole;
     whole.overviewLost = whole.modeLost = true;
     if (!redrawViewer(state, whole)) return;
-    // The Mode viewer had the keyboard, as the newer window: the keys go to the one now.
+    // The Mode viewer may have had the keyboard: sway and weston give it to the one window
+    // left, others may on being asked.
     SDL_RaiseWindow(overview);
 }
 

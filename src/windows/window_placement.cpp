@@ -7,6 +7,7 @@
 #include "windows/work_area.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 static SDL_Point positionOf(SDL_Window* window) {
     SDL_Point position = {0, 0};
@@ -48,26 +49,35 @@ bool moveUnanswered(Uint32 waitedMilliseconds, SDL_Point asked, SDL_Point now) {
     return waitedMilliseconds >= kSdlMoveWaitMilliseconds && !samePoint(now, asked);
 }
 
-bool placeRefused(const SDL_Rect& usable, const SDL_Rect& asked, SDL_Point before,
+// How far from the place asked a manager may put a window beyond its frame's borders and still
+// have granted it: a title bar's worth, for managers that announce no frame.
+static const int kGrantedSlack = 64;
+
+static bool nearPlace(SDL_Point now, SDL_Point asked, const FrameBorders& borders) {
+    return std::abs(now.x - asked.x) <= borders.left + borders.right + kGrantedSlack &&
+           std::abs(now.y - asked.y) <= borders.top + borders.bottom + kGrantedSlack;
+}
+
+bool placeRefused(const SDL_Rect& usable, const SDL_Rect& asked, const FrameBorders& borders,
                   SDL_Point now) {
     const bool inUsable = asked.x >= usable.x && asked.y >= usable.y &&
                           asked.x + asked.w <= usable.x + usable.w &&
                           asked.y + asked.h <= usable.y + usable.h;
-    return inUsable && samePoint(now, before) && !samePoint(now, {asked.x, asked.y});
+    return inUsable && !nearPlace(now, {asked.x, asked.y}, borders);
 }
 
-// How long after SDL's wait ran out a manager still has to move the window before its silence
-// counts as a refusal: a manager slowed down on a loaded machine answers late, but answers.
+// How long after SDL's wait a manager still has to put the window at the place before it counts
+// as refused: a manager slowed down on a loaded machine answers late, but answers.
 static const Uint32 kRefusalSettleMilliseconds = 400;
 
-// After an unanswered move: reads the window's place from the system until it moves (an answer
-// after all) or the settle time is over; true when the place was refused.
+// After a move that left the window elsewhere: reads the window's place from the system until
+// it is at the place after all (then false) or the settle time is over (true: refused).
 static bool refusalConfirmed(SDL_Window* window, const SDL_Rect& usable, const SDL_Rect& asked,
-                             SDL_Point before) {
+                             const FrameBorders& borders) {
     const Uint32 until = SDL_GetTicks() + kRefusalSettleMilliseconds;
     for (;;) {
         SDL_Point now = {0, 0};
-        if (!readClientPlace(window, now) || !placeRefused(usable, asked, before, now)) {
+        if (!readClientPlace(window, now) || !placeRefused(usable, asked, borders, now)) {
             return false;
         }
         if (SDL_TICKS_PASSED(SDL_GetTicks(), until)) return true;
@@ -91,20 +101,22 @@ static void moveIfElsewhere(SDL_Window* window, SDL_Point at, const SDL_Rect& us
     const bool askedBefore = samePoint(asked.at, at);
     asked.at = at;
     if (askedBefore || samePoint(positionOf(window), at)) return;
-    SDL_Point before = {0, 0};
-    const bool known = readClientPlace(window, before);
     const Uint32 start = SDL_GetTicks();
     SDL_SetWindowPosition(window, at.x, at.y);
     const Uint32 waited = SDL_GetTicks() - start;
+    const bool known = readClientPlace(window, now);
+    SDL_Point size = {0, 0};
+    SDL_GetWindowSize(window, &size.x, &size.y);
+    const SDL_Rect place = {at.x, at.y, size.x, size.y};
+    const FrameBorders borders = frameBordersOf(window);
+    if (known && placeRefused(usable, place, borders, now) &&
+        refusalConfirmed(window, usable, place, borders)) {
+        places.placeRefused = places.refused = true;
+        return;
+    }
     asked.unanswered = known && readClientPlace(window, now) && moveUnanswered(waited, at, now);
     if (!asked.unanswered) {
         places.unansweredMoves = 0;
-        return;
-    }
-    SDL_Point size = {0, 0};
-    SDL_GetWindowSize(window, &size.x, &size.y);
-    if (refusalConfirmed(window, usable, {at.x, at.y, size.x, size.y}, before)) {
-        places.placeRefused = places.refused = true;
     } else if (++places.unansweredMoves >= kUnansweredMovesToRefuse) {
         places.refused = true;
     }

@@ -40,12 +40,14 @@ struct WindowPlaces {
 // into the usable area instead or lays its frame around it answers within the wait.
 bool moveUnanswered(Uint32 waitedMilliseconds, SDL_Point asked, SDL_Point now);
 
-// Whether an unanswered move was refused, as the window's place read from the system (now)
-// tells: the window is still where it was before the move (before), not at the place asked,
-// and that place (asked, the client area) lay wholly in the usable area. A manager that moves
-// the window late, or anywhere, has answered; one that keeps windows on the screen may hold a
-// window back from a place partly off it without refusing places.
-bool placeRefused(const SDL_Rect& usable, const SDL_Rect& asked, SDL_Point before,
+// Whether the window system refused a place, as the window's place read from the system (now)
+// tells once it has had time to answer: the place asked (asked, the client area) lay wholly in
+// the usable area, and the window is not there but elsewhere (left where it was, as sway and
+// weston do, or put somewhere of the compositor's choosing, as phoc does), farther from it on
+// either axis than the frame's borders (borders) and a title bar's worth besides. A manager
+// that lays its frame around the place, or keeps windows on the screen (which may hold a
+// window back from a place partly off it), has not refused.
+bool placeRefused(const SDL_Rect& usable, const SDL_Rect& asked, const FrameBorders& borders,
                   SDL_Point now);
 
 // The area of the overview's display that panels and taskbars leave free: as the system
