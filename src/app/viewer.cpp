@@ -256,6 +256,9 @@ static void joinAfterRefusal(ViewerState& state) {
     char title[kJoinedTitleCapacity];
     joinTitles(title, SDL_GetWindowTitle(overview), SDL_GetWindowTitle(screens.modeWindow.get()));
     joinPicturesInOverview(screens, usableAreaFor(overview));
+    // Keys typed into the Mode viewer while the refusal was confirmed are still in the window
+    // system's queue, which SDL drops for a window it no longer has: into SDL's queue first.
+    SDL_PumpEvents();
     screens.modeSurface = nullptr;
     screens.modeWindow.reset();
     SDL_SetWindowTitle(overview, title);

@@ -73,6 +73,19 @@ class SwayHost:
 
 # -- the measurement ------------------------------------------------------------------------------
 
+def steady_hidden_pixels(host, expected):
+    """The hidden pixels once two readings half a second apart agree (the viewer may still be
+    putting both pictures in one window after a refused place), or the last of 20 readings."""
+    last = hidden_pixels(host.screen(), expected["overview"], expected["mode"])
+    for _ in range(20):
+        time.sleep(0.5)
+        now = hidden_pixels(host.screen(), expected["overview"], expected["mode"])
+        if now == last:
+            break
+        last = now
+    return last
+
+
 def measure(host, build, dump, vram, xwayland, work):
     env = dict(os.environ, **host.env)
     for name in ("SDL_VIDEODRIVER", "SDL_FRAMEBUFFER_ACCELERATION"):
@@ -104,7 +117,7 @@ def measure(host, build, dump, vram, xwayland, work):
                     break
                 time.sleep(SETTLE)
             expected = expectations(vram, state)
-            cells.append(hidden_pixels(host.screen(), expected["overview"], expected["mode"]))
+            cells.append(steady_hidden_pixels(host, expected))
     finally:
         if proc.poll() is None:
             proc.kill()

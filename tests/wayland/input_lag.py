@@ -202,7 +202,9 @@ def one_run(args, root, program, env, vram, dump):
     try:
         viewer = Viewer(sway, args.build, [dump] if viewer_run else [], root, env,
                         program=program)
-        viewer.wait_windows()
+        # Under sway the viewer shows one window, natively and through XWayland alike (sway
+        # refuses its places there); the minimal program two.
+        viewer.wait_windows(one=viewer_run)
         viewer.separate()
         watch = ScreenWatch(sway, args.build)
         viewer.focus(viewer.overview)
