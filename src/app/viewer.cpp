@@ -17,6 +17,7 @@
 #include "windows/window_placement.h"
 
 #include <cerrno>
+#include <utility>
 
 static const char kNoDisplay[] =
     "no display to show the windows on (set DISPLAY or WAYLAND_DISPLAY)";
@@ -246,28 +247,30 @@ static bool handleInput(ViewerState& state, const SDL_Event& event, Intent& aske
     }
 }
 
-// The window system refused a place in the usable area (sway and weston through XWayland leave
-// the windows where they put them, phoc puts them elsewhere), so the Mode viewer would cover
-// the overview: its window goes, and both pictures go in the overview's, under both titles as
-// they were, as on SDL's Wayland driver.
-static void joinAfterRefusal(ViewerState& state) {
+void joinPicturesAfterRefusal(ViewerState& state, SDL_Window* focused) {
     Screens& screens = state.screens;
-    SDL_Window* overview = screens.overviewWindow.get();
     char title[kJoinedTitleCapacity];
-    joinTitles(title, SDL_GetWindowTitle(overview), SDL_GetWindowTitle(screens.modeWindow.get()));
-    joinPicturesInOverview(screens, usableAreaFor(overview));
+    joinTitles(title, SDL_GetWindowTitle(screens.overviewWindow.get()),
+               SDL_GetWindowTitle(screens.modeWindow.get()));
+    joinPicturesInOverview(screens, usableAreaFor(screens.overviewWindow.get()));
     // Keys typed into the Mode viewer while the refusal was confirmed are still in the window
     // system's queue, which SDL drops for a window it no longer has: into SDL's queue first.
     SDL_PumpEvents();
-    screens.modeSurface = nullptr;
+    screens.overviewSurface = screens.modeSurface = nullptr;
+    // A manager that leaves windows where they are (sway, weston) gives the keyboard to the
+    // window left; one that puts them where it chooses (phoc) may give it to none, and places
+    // the one window itself: there the window with the keyboard stays, the Mode viewer's too.
+    if (state.windowPlaces.refusedByMoving && focused && focused == screens.modeWindow.get()) {
+        screens.overviewWindow = std::move(screens.modeWindow);
+    }
     screens.modeWindow.reset();
-    SDL_SetWindowTitle(overview, title);
+    SDL_Window* one = screens.overviewWindow.get();
+    SDL_SetWindowTitle(one, title);
     Redraw whole;
     whole.overviewLost = whole.modeLost = true;
     if (!redrawViewer(state, whole)) return;
-    // The Mode viewer may have had the keyboard: sway and weston give it to the one window
-    // left, others may on being asked.
-    SDL_RaiseWindow(overview);
+    // Where the overview's stays and the Mode viewer's had the keyboard, it is asked for.
+    SDL_RaiseWindow(one);
 }
 
 static PassResult handleEvent(ViewerState& state, const SDL_Event& event) {
@@ -320,7 +323,9 @@ static PassResult handleEvent(ViewerState& state, const SDL_Event& event) {
 PassResult dispatchEvent(ViewerState& state, const SDL_Event& event) {
     const PassResult result = handleEvent(state, event);
     // After the placement the event may have asked for.
-    if (!state.screens.joined.on && state.windowPlaces.placeRefused) joinAfterRefusal(state);
+    if (!state.screens.joined.on && state.windowPlaces.placeRefused) {
+        joinPicturesAfterRefusal(state, SDL_GetKeyboardFocus());
+    }
     return result;
 }
 

@@ -70,13 +70,13 @@ bool placeRefused(const SDL_Rect& usable, const SDL_Rect& asked, const FrameBord
 // as refused: a manager slowed down on a loaded machine answers late, but answers.
 static const Uint32 kRefusalSettleMilliseconds = 400;
 
-// After a move that left the window elsewhere: reads the window's place from the system until
-// it is at the place after all (then false) or the settle time is over (true: refused).
+// After a move that left the window elsewhere: reads the window's place from the system (into
+// now) until it is at the place after all (then false) or the settle time is over (true:
+// refused).
 static bool refusalConfirmed(SDL_Window* window, const SDL_Rect& usable, const SDL_Rect& asked,
-                             const FrameBorders& borders) {
+                             const FrameBorders& borders, SDL_Point& now) {
     const Uint32 until = SDL_GetTicks() + kRefusalSettleMilliseconds;
     for (;;) {
-        SDL_Point now = {0, 0};
         if (!readClientPlace(window, now) || !placeRefused(usable, asked, borders, now)) {
             return false;
         }
@@ -101,6 +101,8 @@ static void moveIfElsewhere(SDL_Window* window, SDL_Point at, const SDL_Rect& us
     const bool askedBefore = samePoint(asked.at, at);
     asked.at = at;
     if (askedBefore || samePoint(positionOf(window), at)) return;
+    SDL_Point before = {0, 0};
+    const bool knownBefore = readClientPlace(window, before);
     const Uint32 start = SDL_GetTicks();
     SDL_SetWindowPosition(window, at.x, at.y);
     const Uint32 waited = SDL_GetTicks() - start;
@@ -110,8 +112,9 @@ static void moveIfElsewhere(SDL_Window* window, SDL_Point at, const SDL_Rect& us
     const SDL_Rect place = {at.x, at.y, size.x, size.y};
     const FrameBorders borders = frameBordersOf(window);
     if (known && placeRefused(usable, place, borders, now) &&
-        refusalConfirmed(window, usable, place, borders)) {
+        refusalConfirmed(window, usable, place, borders, now)) {
         places.placeRefused = places.refused = true;
+        places.refusedByMoving = knownBefore && !samePoint(now, before);
         return;
     }
     asked.unanswered = known && readClientPlace(window, now) && moveUnanswered(waited, at, now);

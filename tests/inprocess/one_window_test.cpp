@@ -45,6 +45,8 @@ protected:
     void refuseAPlace(ViewerState& s) {
         ASSERT_NE(s.screens.modeWindow.get(), nullptr);
         ASSERT_FALSE(s.screens.joined.on);
+        // The offscreen driver gives neither window the keyboard: the overview's is kept.
+        ASSERT_EQ(SDL_GetKeyboardFocus(), nullptr);
         s.windowPlaces.placeRefused = true;
         ASSERT_EQ(passWith(s, windowEvent(kModeWindowID, SDL_WINDOWEVENT_EXPOSED)),
                   PassResult::Continue);
@@ -185,6 +187,50 @@ TEST_F(OneWindowTest, APlaceRefusedAfterADropKeepsTheDroppedPathInTheTitle) {
     refuseAPlace(s);
     EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), dropPath + " | Mode viewer");
     expectFramed(s, "after the drop and the switch");
+}
+
+// Which window holds both pictures after a refusal: the overview's, unless the manager put the
+// refused window elsewhere itself (phoc, which then gives the keyboard to no other window) and
+// the Mode viewer's has the keyboard; then that one, with the overview's bindings.
+TEST_F(OneWindowTest, TheWindowKeptIsTheOverviewsUnlessAMovingManagerFocusedTheModeViewer) {
+    oneWindow = false;
+    const std::vector<Uint8> image = makeNoiseVram(90);
+    for (const bool byMoving : {false, true}) {
+        ASSERT_TRUE(startOnDump(image));
+        ViewerState& s = viewer;
+        runKeySteps(s, {Tap(SDLK_1, KMOD_LSHIFT)});
+        SDL_Window* overview = s.screens.overviewWindow.get();
+        SDL_Window* mode = s.screens.modeWindow.get();
+        s.windowPlaces.placeRefused = true;
+        s.windowPlaces.refusedByMoving = byMoving;
+        joinPicturesAfterRefusal(s, mode);
+        ASSERT_TRUE(s.failure.empty()) << s.failure;
+        ASSERT_TRUE(s.screens.joined.on);
+        SDL_Window* one = s.screens.overviewWindow.get();
+        ASSERT_EQ(one, byMoving ? mode : overview) << byMoving;
+        EXPECT_EQ(s.screens.modeWindow.get(), nullptr);
+        EXPECT_EQ(SDL_GetWindowFromID(byMoving ? 1 : 2), nullptr) << "the other window stayed";
+        const ViewSettings& v = s.view;
+        const std::string when = byMoving ? "in the Mode viewer's window" : "in the overview's";
+        expectFramed(s, when);
+        expectWindowsShowReference(s, image, v.viewMode, v.useClut, v.grayReversed, v.selection,
+                                   v.clutMarker.x, v.clutMarker.y, when);
+        EXPECT_EQ(titleOf(one), joinedTitleOf(v)) << when;
+
+        // A click on the overview's part places the selection; the keys go on.
+        const Uint32 id = SDL_GetWindowID(one);
+        passWith(s, buttonEvent(SDL_MOUSEBUTTONDOWN, id, SDL_BUTTON_LEFT, 301, 150));
+        passWith(s, buttonEvent(SDL_MOUSEBUTTONUP, id, SDL_BUTTON_LEFT, 301, 150));
+        EXPECT_EQ(v.selection.x, 301) << when;
+        EXPECT_EQ(v.selection.y, 150) << when;
+        runKeySteps(s, {Tap(SDLK_0)});
+        expectFramed(s, when + ", after a key");
+        expectWindowsShowReference(s, image, v.viewMode, v.useClut, v.grayReversed, v.selection,
+                                   v.clutMarker.x, v.clutMarker.y, when + ", after a key");
+        EXPECT_EQ(titleOf(one), joinedTitleOf(v)) << when;
+        EXPECT_EQ(tap(s, SDLK_ESCAPE), PassResult::Stop);
+        EXPECT_TRUE(s.failure.empty()) << s.failure;
+    }
 }
 
 // A surface SDL threw away (a resize from outside): both pictures are drawn again in full.
