@@ -40,6 +40,17 @@ protected:
         oneWindow = true;
     }
 
+    // Enter's release with the dump rewritten as image: the same frame, the new image in it.
+    void expectReloadShows(ViewerState& s, const std::vector<Uint8>& image) {
+        writeDump("vram.bin", image);
+        ASSERT_EQ(release(s, SDLK_RETURN), PassResult::Reload);
+        ASSERT_TRUE(reloadDump(s)) << s.failure;
+        expectFramed(s, "after the reload");
+        const ViewSettings& v = s.view;
+        expectWindowsShowReference(s, image, v.viewMode, v.useClut, v.grayReversed, v.selection,
+                                   v.clutMarker.x, v.clutMarker.y, "after the reload");
+    }
+
     // Two windows until the placement, at the Mode viewer's exposure, finds a place refused:
     // from then on both pictures are in the overview's window.
     void refuseAPlace(ViewerState& s) {
@@ -95,12 +106,7 @@ TEST_P(OneWindowViewTest, BothPicturesExactInTheirPartsAfterTheKeysAndAfterARelo
         GetParam().steps.empty() ? "VRAM overview | Mode viewer" : joinedTitleOf(v);
     EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), title);
 
-    writeDump("vram.bin", second);
-    ASSERT_EQ(release(s, SDLK_RETURN), PassResult::Reload);
-    ASSERT_TRUE(reloadDump(s)) << s.failure;
-    expectFramed(s, "after the reload");
-    expectWindowsShowReference(s, second, v.viewMode, v.useClut, v.grayReversed, v.selection,
-                               v.clutMarker.x, v.clutMarker.y, "after the reload");
+    expectReloadShows(s, second);
     EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), title);
 }
 
@@ -129,12 +135,7 @@ TEST_P(OneWindowViewTest, APlaceRefusedAfterTheKeysJoinsBothPicturesAsTheyWere) 
     expectWindowsShowReference(s, first, v.viewMode, v.useClut, v.grayReversed, v.selection,
                                v.clutMarker.x, v.clutMarker.y, "after a key");
     EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), joinedTitleOf(v));
-    writeDump("vram.bin", second);
-    ASSERT_EQ(release(s, SDLK_RETURN), PassResult::Reload);
-    ASSERT_TRUE(reloadDump(s)) << s.failure;
-    expectFramed(s, "after the reload");
-    expectWindowsShowReference(s, second, v.viewMode, v.useClut, v.grayReversed, v.selection,
-                               v.clutMarker.x, v.clutMarker.y, "after the reload");
+    expectReloadShows(s, second);
     EXPECT_EQ(tap(s, SDLK_ESCAPE), PassResult::Stop);
     EXPECT_TRUE(s.failure.empty()) << s.failure;
 }
@@ -158,35 +159,27 @@ INSTANTIATE_TEST_SUITE_P(
                           {Tap(SDLK_1), Press(SDLK_a, KMOD_LSHIFT, 20), Tap(SDLK_9)}}),
     [](const ::testing::TestParamInfo<OneWindowViewCase>& info) { return info.param.name; });
 
-// A dropped file: the one title names it where the overview's would, and both pictures show.
+// A dropped file: the one title names it where the overview's would, and both pictures show,
+// in one window from the start and after a refused place alike.
 TEST_F(OneWindowTest, ADroppedFileIsShownWithItsPathInTheTitle) {
     const std::vector<Uint8> data = makeNoiseVram(86);
     const std::string dropPath = pathOf("dropped.bin");
     writeDump(dropPath, data);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    pushEvent(dropEvent(SDL_DROPFILE, dropPath.c_str()));
-    ASSERT_TRUE(startWith({}));
-    ViewerState& s = viewer;
-    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), dropPath + " | Mode viewer");
-    expectFramed(s, "after the drop");
-    const ViewSettings& v = s.view;
-    expectWindowsShowReference(s, data, v.viewMode, v.useClut, v.grayReversed, v.selection,
-                               v.clutMarker.x, v.clutMarker.y, "after the drop");
-}
-
-// A dropped file, then a refused place: the one title still names it.
-TEST_F(OneWindowTest, APlaceRefusedAfterADropKeepsTheDroppedPathInTheTitle) {
-    oneWindow = false;
-    const std::vector<Uint8> data = makeNoiseVram(89);
-    const std::string dropPath = pathOf("dropped.bin");
-    writeDump(dropPath, data);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    pushEvent(dropEvent(SDL_DROPFILE, dropPath.c_str()));
-    ASSERT_TRUE(startWith({}));
-    ViewerState& s = viewer;
-    refuseAPlace(s);
-    EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), dropPath + " | Mode viewer");
-    expectFramed(s, "after the drop and the switch");
+    for (const bool afterARefusal : {false, true}) {
+        const std::string when = afterARefusal ? "after the drop and a refusal" : "after the drop";
+        oneWindow = !afterARefusal;
+        freshViewer();
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        pushEvent(dropEvent(SDL_DROPFILE, dropPath.c_str()));
+        ASSERT_TRUE(startWith({}));
+        ViewerState& s = viewer;
+        if (afterARefusal) refuseAPlace(s);
+        EXPECT_EQ(titleOf(s.screens.overviewWindow.get()), dropPath + " | Mode viewer") << when;
+        expectFramed(s, when);
+        const ViewSettings& v = s.view;
+        expectWindowsShowReference(s, data, v.viewMode, v.useClut, v.grayReversed, v.selection,
+                                   v.clutMarker.x, v.clutMarker.y, when);
+    }
 }
 
 // Which window holds both pictures after a refusal: the overview's, unless the manager put the
