@@ -185,8 +185,30 @@ void noteWindowExposed(SDL_Window* overview, SDL_Window* mode, WindowPlaces& pla
     placeWindows(overview, mode, places);
 }
 
+// A window the manager moved soon after a placement: whether it put it elsewhere than the place
+// the layout gave it (at), and so refused that place, as sway does when it centres the windows
+// only after the first placement found them where they were made (a loaded machine).
+static bool movedAwayFrom(SDL_Window* window, const SDL_Rect& usable, SDL_Point at) {
+    SDL_Point now = {0, 0};
+    if (at.x == SDL_WINDOWPOS_UNDEFINED || !readClientPlace(window, now)) return false;
+    SDL_Point size = {0, 0};
+    SDL_GetWindowSize(window, &size.x, &size.y);
+    const SDL_Rect place = {at.x, at.y, size.x, size.y};
+    const FrameBorders borders = frameBordersOf(window);
+    return placeRefused(usable, place, borders, now) &&
+           refusalConfirmed(window, usable, place, borders, now);
+}
+
 void noteWindowMoved(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places) {
     if (!places.placed || SDL_TICKS_PASSED(SDL_GetTicks(), places.settlingUntil)) return;
+    if (!places.refused) {
+        const SDL_Rect area = usableAreaFor(overview);
+        if (movedAwayFrom(overview, area, places.overviewAsked.at) ||
+            movedAwayFrom(mode, area, places.modeAsked.at)) {
+            places.placeRefused = places.refused = places.refusedByMoving = true;
+            return;
+        }
+    }
     rememberPlaces(overview, mode, places, places.settlingUntil);
     // A manager that moved the Mode viewer into the overview may have raised it too.
     raiseWithoutFocus(overview);

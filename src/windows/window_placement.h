@@ -75,7 +75,8 @@ void noteWindowExposed(SDL_Window* overview, SDL_Window* mode, WindowPlaces& pla
 void placeWindows(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places);
 
 // A window moved: soon after a placement that is the window system settling it (a manager
-// keeping it on the screen), and its place is taken as the viewer's; later, the user's.
+// keeping it on the screen), and its place is taken as the viewer's, unless the system put it
+// elsewhere than a place in the usable area, which is a refusal; later, the user's.
 void noteWindowMoved(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places);
 
 // The Mode viewer's client size now.
