@@ -247,30 +247,48 @@ static bool handleInput(ViewerState& state, const SDL_Event& event, Intent& aske
     }
 }
 
+// How long the window system may take to give the keyboard to the window left: weston through
+// XWayland took 2 s here (and SDL's X11 driver takes a focus 200 ms after it is given).
+static const Uint32 kKeyboardWaitMilliseconds = 2500;
+
+// Whether the keyboard comes to window within the wait (the keys typed meanwhile go into SDL's
+// queue).
+static bool keyboardComesTo(SDL_Window* window) {
+    const Uint32 until = SDL_GetTicks() + kKeyboardWaitMilliseconds;
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_GetKeyboardFocus() == window) return true;
+        if (SDL_TICKS_PASSED(SDL_GetTicks(), until)) return false;
+        SDL_Delay(5);
+    }
+}
+
 void joinPicturesAfterRefusal(ViewerState& state, SDL_Window* focused) {
     Screens& screens = state.screens;
+    SDL_Window* overview = screens.overviewWindow.get();
     char title[kJoinedTitleCapacity];
-    joinTitles(title, SDL_GetWindowTitle(screens.overviewWindow.get()),
-               SDL_GetWindowTitle(screens.modeWindow.get()));
-    joinPicturesInOverview(screens, usableAreaFor(screens.overviewWindow.get()));
+    joinTitles(title, SDL_GetWindowTitle(overview), SDL_GetWindowTitle(screens.modeWindow.get()));
+    joinPicturesInOverview(screens, usableAreaFor(overview));
     // Keys typed into the Mode viewer while the refusal was confirmed are still in the window
     // system's queue, which SDL drops for a window it no longer has: into SDL's queue first.
     SDL_PumpEvents();
-    screens.overviewSurface = screens.modeSurface = nullptr;
-    // A manager that leaves windows where they are (sway, weston) gives the keyboard to the
-    // window left; one that puts them where it chooses (phoc) may give it to none, and places
-    // the one window itself: there the window with the keyboard stays, the Mode viewer's too.
-    if (state.windowPlaces.refusedByMoving && focused && focused == screens.modeWindow.get()) {
-        screens.overviewWindow = std::move(screens.modeWindow);
-    }
+    const bool modeHadTheKeyboard = focused && focused == screens.modeWindow.get();
+    screens.modeSurface = nullptr;
     screens.modeWindow.reset();
-    SDL_Window* one = screens.overviewWindow.get();
-    SDL_SetWindowTitle(one, title);
+    SDL_SetWindowTitle(overview, title);
     Redraw whole;
     whole.overviewLost = whole.modeLost = true;
     if (!redrawViewer(state, whole)) return;
-    // Where the overview's stays and the Mode viewer's had the keyboard, it is asked for.
-    SDL_RaiseWindow(one);
+    raiseWithoutFocus(overview);
+    // sway and weston give the keyboard to the window left; phoc gives it to none, but to a
+    // window mapped anew, as to any new one. Both pictures show meanwhile.
+    if (modeHadTheKeyboard) {
+        SDL_UpdateWindowSurface(overview);
+        if (!keyboardComesTo(overview)) {
+            SDL_HideWindow(overview);
+            SDL_ShowWindow(overview);
+        }
+    }
 }
 
 static PassResult handleEvent(ViewerState& state, const SDL_Event& event) {

@@ -27,11 +27,11 @@ bool performIntent(ViewerState& state, const Intent& intent);
 
 // The window system refused a place in the usable area (sway and weston through XWayland leave
 // the windows where they are, phoc puts them elsewhere), so the Mode viewer would cover the
-// overview: from now on both pictures are in one window, as on SDL's Wayland driver, under both
-// titles as they were. The overview's window takes the frame and the Mode viewer's goes; where
-// the manager put the refused window elsewhere itself and the Mode viewer's has the keyboard
-// (focused), that one stays instead and the overview's goes. dispatchEvent calls it after the
-// placement that found the refusal.
+// overview: from now on both pictures are in the overview's window, as on SDL's Wayland driver,
+// under both titles as they were, and the Mode viewer's goes. Where the Mode viewer's had the
+// keyboard (focused) and the window system then gives it to no window, the overview's is mapped
+// anew, which gives it the keyboard. dispatchEvent calls it after the placement that found the
+// refusal.
 void joinPicturesAfterRefusal(ViewerState& state, SDL_Window* focused);
 
 enum class PassResult { Continue, Stop, Reload };

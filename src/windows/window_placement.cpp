@@ -101,8 +101,6 @@ static void moveIfElsewhere(SDL_Window* window, SDL_Point at, const SDL_Rect& us
     const bool askedBefore = samePoint(asked.at, at);
     asked.at = at;
     if (askedBefore || samePoint(positionOf(window), at)) return;
-    SDL_Point before = {0, 0};
-    const bool knownBefore = readClientPlace(window, before);
     const Uint32 start = SDL_GetTicks();
     SDL_SetWindowPosition(window, at.x, at.y);
     const Uint32 waited = SDL_GetTicks() - start;
@@ -114,7 +112,6 @@ static void moveIfElsewhere(SDL_Window* window, SDL_Point at, const SDL_Rect& us
     if (known && placeRefused(usable, place, borders, now) &&
         refusalConfirmed(window, usable, place, borders, now)) {
         places.placeRefused = places.refused = true;
-        places.refusedByMoving = knownBefore && !samePoint(now, before);
         return;
     }
     asked.unanswered = known && readClientPlace(window, now) && moveUnanswered(waited, at, now);
@@ -205,7 +202,7 @@ void noteWindowMoved(SDL_Window* overview, SDL_Window* mode, WindowPlaces& place
         const SDL_Rect area = usableAreaFor(overview);
         if (movedAwayFrom(overview, area, places.overviewAsked.at) ||
             movedAwayFrom(mode, area, places.modeAsked.at)) {
-            places.placeRefused = places.refused = places.refusedByMoving = true;
+            places.placeRefused = places.refused = true;
             return;
         }
     }

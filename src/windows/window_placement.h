@@ -33,10 +33,6 @@ struct WindowPlaces {
     // XWayland), so the Mode viewer would cover the overview; both pictures then go in one
     // window for the rest of the run (app/ reads this after every placement).
     bool placeRefused = false;
-    // The window refused was put somewhere of the manager's choosing (phoc centres a window it
-    // resizes), not left where it was (sway, weston): such a manager places the one window
-    // itself too, and may give the keyboard to no other window when one goes.
-    bool refusedByMoving = false;
 };
 
 // Whether a move went unanswered: SDL waited waitedMilliseconds for it, all of its 100 ms, and

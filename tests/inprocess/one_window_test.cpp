@@ -182,29 +182,29 @@ TEST_F(OneWindowTest, ADroppedFileIsShownWithItsPathInTheTitle) {
     }
 }
 
-// Which window holds both pictures after a refusal: the overview's, unless the manager put the
-// refused window elsewhere itself (phoc, which then gives the keyboard to no other window) and
-// the Mode viewer's has the keyboard; then that one, with the overview's bindings.
-TEST_F(OneWindowTest, TheWindowKeptIsTheOverviewsUnlessAMovingManagerFocusedTheModeViewer) {
+// After a refusal the overview's window holds both pictures, whichever window had the keyboard:
+// where the Mode viewer's had it and no window gets it (as under phoc, and on the offscreen
+// driver, which gives no window the keyboard), the overview's is mapped anew, and shows both.
+TEST_F(OneWindowTest, TheOverviewsWindowHoldsBothWhicheverWindowHadTheKeyboard) {
     oneWindow = false;
     const std::vector<Uint8> image = makeNoiseVram(90);
-    for (const bool byMoving : {false, true}) {
+    for (const bool modeHasTheKeyboard : {false, true}) {
         ASSERT_TRUE(startOnDump(image));
         ViewerState& s = viewer;
         runKeySteps(s, {Tap(SDLK_1, KMOD_LSHIFT)});
         SDL_Window* overview = s.screens.overviewWindow.get();
         SDL_Window* mode = s.screens.modeWindow.get();
         s.windowPlaces.placeRefused = true;
-        s.windowPlaces.refusedByMoving = byMoving;
-        joinPicturesAfterRefusal(s, mode);
+        joinPicturesAfterRefusal(s, modeHasTheKeyboard ? mode : nullptr);
         ASSERT_TRUE(s.failure.empty()) << s.failure;
         ASSERT_TRUE(s.screens.joined.on);
         SDL_Window* one = s.screens.overviewWindow.get();
-        ASSERT_EQ(one, byMoving ? mode : overview) << byMoving;
+        ASSERT_EQ(one, overview) << modeHasTheKeyboard;
+        EXPECT_TRUE(SDL_GetWindowFlags(one) & SDL_WINDOW_SHOWN);
         EXPECT_EQ(s.screens.modeWindow.get(), nullptr);
-        EXPECT_EQ(SDL_GetWindowFromID(byMoving ? 1 : 2), nullptr) << "the other window stayed";
+        EXPECT_EQ(SDL_GetWindowFromID(2), nullptr) << "the Mode viewer's window stayed";
         const ViewSettings& v = s.view;
-        const std::string when = byMoving ? "in the Mode viewer's window" : "in the overview's";
+        const std::string when = modeHasTheKeyboard ? "mapped anew" : "as it was";
         expectFramed(s, when);
         expectWindowsShowReference(s, image, v.viewMode, v.useClut, v.grayReversed, v.selection,
                                    v.clutMarker.x, v.clutMarker.y, when);
