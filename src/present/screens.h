@@ -46,8 +46,7 @@ struct Screens {
     PixelLoops pixelLoops = {};
 
     // Windows and their surfaces, which belong to their windows. The overview is window ID 1,
-    // the Mode viewer ID 2; once a place is refused the one window, held here as the
-    // overview's, may be the Mode viewer's (joinPicturesAfterRefusal in app/).
+    // the Mode viewer ID 2.
     WindowHandle overviewWindow;
     SDL_Surface* overviewSurface = nullptr;
     WindowHandle modeWindow;
