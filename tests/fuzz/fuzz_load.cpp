@@ -92,6 +92,23 @@ bool gzreadDumpFile(std::vector<Uint8>& inflated, std::string& reason) {
     return n >= 0 && code == Z_OK;
 }
 
+// What zlib's inflate gives of the file before its stream breaks, up to the farthest image. gzread
+// hands out nothing of the piece it broke in, but a reader that inflates as the data arrives has
+// those bytes, and a save state's walk may find damage of its own in them.
+std::vector<Uint8> inflatedBeforeBreak(const Uint8* file, size_t size) {
+    std::vector<Uint8> out(2658416 + 1048576);
+    z_stream stream = {};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) violated("inflateInit2");
+    stream.next_in = const_cast<Uint8*>(file);
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    inflate(&stream, Z_NO_FLUSH);
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return out;
+}
+
 void recoverFromAFailedLoad() {
     ViewerState& state = session->state;
     state.failure.clear();
@@ -167,7 +184,13 @@ bool expectLoadOfFile(const FuzzInput& input) {
                                 state.failure.size() > stateEnding.size() &&
                                 state.failure.compare(state.failure.size() - stateEnding.size(),
                                                       stateEnding.size(), stateEnding) == 0;
-        if (state.failure != expected && !namesState) {
+        // Or the damage of a state in the bytes before the break, which gzread never gave.
+        bool stateBeforeBreak = false;
+        if (state.failure.rfind(asState, 0) == 0) {
+            const std::vector<Uint8> before = inflatedBeforeBreak(input.file, input.fileSize);
+            stateBeforeBreak = beginsLikeAState(before.data(), before.size());
+        }
+        if (state.failure != expected && !namesState && !stateBeforeBreak) {
             violated("failure '" + state.failure + "', not '" + expected + "'");
         }
         if (std::memcmp(state.screens.vramBuffer.get(), session->expectedVram.data(), 1048576) != 0) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the load-path fuzz target with clang, writes its seed corpus and fuzzes for a bounded time.
 # usage: tests/fuzz/run.sh BUILD_DIR SECONDS
-# New inputs are kept in BUILD_DIR/fuzz/corpus, a failing input in BUILD_DIR/fuzz/artifacts.
+# New inputs are kept in BUILD_DIR/fuzz/corpus, a failing input in BUILD_DIR/fuzz/artifacts; the
+# inputs it once failed on (tests/fuzz/regressions) are run first, every time.
 set -euo pipefail
 if [ $# -ne 2 ]; then
     echo "usage: $0 BUILD_DIR SECONDS" >&2
@@ -27,7 +28,7 @@ status=0
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
     "$build/tests/fuzz/fuzz_load" -max_total_time="$seconds" -max_len=2700000 -rss_limit_mb=2048 \
     -timeout=60 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
-    "$work/corpus" "$work/seeds" >"$log" 2>&1 || status=$?
+    "$work/corpus" "$work/seeds" "$root/tests/fuzz/regressions" >"$log" 2>&1 || status=$?
 
 grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)' "$log" || true
 executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
