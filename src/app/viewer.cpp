@@ -17,7 +17,6 @@
 #include "windows/window_placement.h"
 
 #include <cerrno>
-#include <utility>
 
 static const char kNoDisplay[] =
     "no display to show the windows on (set DISPLAY or WAYLAND_DISPLAY)";

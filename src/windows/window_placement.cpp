@@ -85,6 +85,21 @@ static bool refusalConfirmed(SDL_Window* window, const SDL_Rect& usable, const S
     }
 }
 
+// Whether the window is away from the place the layout gave it (at) and stays away through the
+// settle time, the place lying in the usable area: a refusal, whether the manager left the window
+// where it was (sway, weston) or put it where it chose (phoc, or sway centring the windows only
+// after the first placement found them where they were made, on a loaded machine).
+static bool placeStaysRefused(SDL_Window* window, const SDL_Rect& usable, SDL_Point at) {
+    SDL_Point now = {0, 0};
+    if (at.x == SDL_WINDOWPOS_UNDEFINED || !readClientPlace(window, now)) return false;
+    SDL_Point size = {0, 0};
+    SDL_GetWindowSize(window, &size.x, &size.y);
+    const SDL_Rect place = {at.x, at.y, size.x, size.y};
+    const FrameBorders borders = frameBordersOf(window);
+    return placeRefused(usable, place, borders, now) &&
+           refusalConfirmed(window, usable, place, borders, now);
+}
+
 // SDL's X11 move waits up to 100 ms for the window system to answer: only a window that is
 // elsewhere is moved, not again to a place the system has already refused it (a manager that
 // keeps windows on the screen), and no more at all once the system refuses every place, so a
@@ -104,17 +119,11 @@ static void moveIfElsewhere(SDL_Window* window, SDL_Point at, const SDL_Rect& us
     const Uint32 start = SDL_GetTicks();
     SDL_SetWindowPosition(window, at.x, at.y);
     const Uint32 waited = SDL_GetTicks() - start;
-    const bool known = readClientPlace(window, now);
-    SDL_Point size = {0, 0};
-    SDL_GetWindowSize(window, &size.x, &size.y);
-    const SDL_Rect place = {at.x, at.y, size.x, size.y};
-    const FrameBorders borders = frameBordersOf(window);
-    if (known && placeRefused(usable, place, borders, now) &&
-        refusalConfirmed(window, usable, place, borders, now)) {
+    if (placeStaysRefused(window, usable, at)) {
         places.placeRefused = places.refused = true;
         return;
     }
-    asked.unanswered = known && readClientPlace(window, now) && moveUnanswered(waited, at, now);
+    asked.unanswered = readClientPlace(window, now) && moveUnanswered(waited, at, now);
     if (!asked.unanswered) {
         places.unansweredMoves = 0;
     } else if (++places.unansweredMoves >= kUnansweredMovesToRefuse) {
@@ -182,26 +191,12 @@ void noteWindowExposed(SDL_Window* overview, SDL_Window* mode, WindowPlaces& pla
     placeWindows(overview, mode, places);
 }
 
-// A window the manager moved soon after a placement: whether it put it elsewhere than the place
-// the layout gave it (at), and so refused that place, as sway does when it centres the windows
-// only after the first placement found them where they were made (a loaded machine).
-static bool movedAwayFrom(SDL_Window* window, const SDL_Rect& usable, SDL_Point at) {
-    SDL_Point now = {0, 0};
-    if (at.x == SDL_WINDOWPOS_UNDEFINED || !readClientPlace(window, now)) return false;
-    SDL_Point size = {0, 0};
-    SDL_GetWindowSize(window, &size.x, &size.y);
-    const SDL_Rect place = {at.x, at.y, size.x, size.y};
-    const FrameBorders borders = frameBordersOf(window);
-    return placeRefused(usable, place, borders, now) &&
-           refusalConfirmed(window, usable, place, borders, now);
-}
-
 void noteWindowMoved(SDL_Window* overview, SDL_Window* mode, WindowPlaces& places) {
     if (!places.placed || SDL_TICKS_PASSED(SDL_GetTicks(), places.settlingUntil)) return;
     if (!places.refused) {
         const SDL_Rect area = usableAreaFor(overview);
-        if (movedAwayFrom(overview, area, places.overviewAsked.at) ||
-            movedAwayFrom(mode, area, places.modeAsked.at)) {
+        if (placeStaysRefused(overview, area, places.overviewAsked.at) ||
+            placeStaysRefused(mode, area, places.modeAsked.at)) {
             places.placeRefused = places.refused = true;
             return;
         }

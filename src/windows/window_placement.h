@@ -28,10 +28,11 @@ struct WindowPlaces {
     // would only wait in vain.
     int unansweredMoves = 0;
     bool refused = false;
-    // A place in the usable area went unanswered and the window had still not moved once the
-    // system had had time to move it: the manager refuses places (sway, phoc and weston through
-    // XWayland), so the Mode viewer would cover the overview; both pictures then go in one
-    // window for the rest of the run (app/ reads this after every placement).
+    // A window stayed away from a place in the usable area that the viewer asked for (after a
+    // move, or moved by the system soon after a placement) once the system had had time to put
+    // it there: the manager refuses places (sway, phoc and weston through XWayland), so the Mode
+    // viewer would cover the overview; both pictures then go in one window for the rest of the
+    // run (app/ reads this after every event).
     bool placeRefused = false;
 };
 
